@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/PhotoLibrary.h"
+
+#include <QList>
+
+// The moving part of a Live Photo marks the whole asset as one the archive leaves alone.
+inline bool isLivePhoto(const QList<AssetResource> &resources) {
+    return std::any_of(resources.begin(), resources.end(),
+                       [](const AssetResource &r) { return r.type == ResourceType::PairedVideo; });
+}
+
+// The asset's original: the first video resource of a video, the first photo
+// resource of anything else. Null when there is none.
+inline const AssetResource *mainResource(const PhotoAsset &asset, const QList<AssetResource> &resources) {
+    const ResourceType wanted = asset.mediaType == MediaType::Video ? ResourceType::Video : ResourceType::Photo;
+    for (const AssetResource &resource : resources) {
+        if (resource.type == wanted)
+            return &resource;
+    }
+    return nullptr;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace Engine {
+Q_NAMESPACE
+
+enum class AppPhase { Idle, Scanning, Ready, Running, Done };
+Q_ENUM_NS(AppPhase)
+
+enum class LogColour { Secondary, Green, Orange, Red };
+Q_ENUM_NS(LogColour)
+
+enum class ExportDestination { LocalFolder, GooglePhotos };
+Q_ENUM_NS(ExportDestination)
+
+} // namespace Engine
+
+using Engine::AppPhase;
+using Engine::ExportDestination;
+using Engine::LogColour;
+
+// Stored and compared as "localFolder" / "googlePhotos".
+QString exportDestinationText(ExportDestination destination);
+std::optional<ExportDestination> exportDestinationFromText(const QString &text);
+
+// State of the export tool's installation.
+struct EngineStatus {
+    enum Kind { Unknown, Checking, NotInstalled, Installing, Ready, Failed };
+    Kind kind = Unknown;
+    QString message; // only for Failed
+
+    static EngineStatus failed(const QString &message) { return {Failed, message}; }
+    bool operator==(const EngineStatus &other) const {
+        return kind == other.kind && (kind != Failed || message == other.message);
+    }
+};
+
+struct LibraryStats {
+    qint64 total = 0;
+    qint64 totalPhotos = 0;
+    qint64 totalVideos = 0;
+    qint64 tooRecent = 0;
+    qint64 favourited = 0;
+    qint64 inAlbum = 0;
+    qint64 wrongType = 0;
+    qint64 readyOriginals = 0;
+    qint64 optimisedOnly = 0;
+    double estimatedGB = 0;
+    std::optional<QDateTime> oldest;
+    std::optional<QDateTime> newest;
+    ExportDestination exportDestination = ExportDestination::LocalFolder;
+
+    bool operator==(const LibraryStats &) const = default;
+};
+
+// The archive rules as they stood when a scan, an export or a deletion started.
+struct ScanSettings {
+    QDateTime cutoffDate;
+    bool skipFavourites = true;
+    bool protectAllAlbums = true;
+    QSet<QString> albumsToSkip;
+    bool videosOnly = false;
+    bool photosOnly = false;
+    bool localOnly = false;
+};
+
+struct AlbumInfo {
+    QString id;
+    QString title;
+    bool operator==(const AlbumInfo &) const = default;
+};
+size_t qHash(const AlbumInfo &album, size_t seed = 0);
+
+struct LogLine {
+    QString text;
+    LogColour colour = LogColour::Secondary;
+    bool operator==(const LogLine &) const = default;
+};
+
+// Bytes shown as gigabytes.
+constexpr double bytesPerGB = 1073741824.0;
+
+// An asset's key in both export databases: its local identifier up to the first "/".
+QString assetUUID(const QString &localIdentifier);
+
+Q_DECLARE_METATYPE(EngineStatus)
+Q_DECLARE_METATYPE(LibraryStats)
+Q_DECLARE_METATYPE(AlbumInfo)
+Q_DECLARE_METATYPE(LogLine)

@@ -1,0 +1,171 @@
+#include "engine/OrvaneViewModel.h"
+
+#include "export/SSDExportDB.h"
+#include "google/GooglePhotosUploadDB.h"
+#include "platform/FolderPicker.h"
+#include "platform/FolderReference.h"
+#include "platform/Preferences.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+const QString destinationBookmarkKey = QStringLiteral("ov.destinationBookmark");
+const QString exportedDestinationPathKey = QStringLiteral("ov.exportedDestinationPath");
+const QString hasLaunchedBeforeKey = QStringLiteral("ov.hasLaunchedBefore");
+} // namespace
+
+OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(services) {
+    Q_ASSERT(m_services.library);
+    for (int i = 1; i <= 40; ++i)
+        m_ageSteps.append(i * 0.5);
+    batchRunToken = QUuid::createUuid();
+
+    restoreDestination();
+    setExportVerified(false);
+
+    Preferences prefs;
+    const QVariant exportedPath = prefs.value(exportedDestinationPathKey);
+    if (exportedPath.typeId() == QMetaType::QString)
+        exportedDestinationURL = QUrl::fromLocalFile(exportedPath.toString());
+
+    loadHistory();
+
+    if (!prefs.contains(hasLaunchedBeforeKey)) {
+        setShowOnboarding(true);
+        prefs.setValue(hasLaunchedBeforeKey, true);
+    }
+}
+
+// Folder access needs no release on this platform, and nothing is written at exit.
+OrvaneViewModel::~OrvaneViewModel() = default;
+
+SSDExportDB &OrvaneViewModel::ssdExportDB() const {
+    return m_services.ssdExportDB ? *m_services.ssdExportDB : SSDExportDB::shared();
+}
+
+GooglePhotosUploadDB &OrvaneViewModel::googleUploadDB() const {
+    return m_services.googleUploadDB ? *m_services.googleUploadDB : GooglePhotosUploadDB::shared();
+}
+
+// --- Derived values ---------------------------------------------------------------
+
+double OrvaneViewModel::ageYears() const {
+    const qsizetype index = qBound<qsizetype>(0, static_cast<qsizetype>(m_sliderValue), m_ageSteps.size() - 1);
+    return m_ageSteps.at(index);
+}
+
+QString OrvaneViewModel::ageLabel() const {
+    const double years = ageYears();
+    if (years < 1.0)
+        return QStringLiteral("6 months");
+    if (years == 1.0)
+        return QStringLiteral("1 year");
+    return QString::number(years, 'g', 15) + QStringLiteral(" years");
+}
+
+QDateTime OrvaneViewModel::cutoffDate() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime cutoff = now.addDays(-static_cast<qint64>(ageYears() * 365));
+    return cutoff.isValid() ? cutoff : now;
+}
+
+QString OrvaneViewModel::destinationLabel() const {
+    return m_destinationURL.isEmpty() ? QStringLiteral("No destination selected") : m_destinationURL.toLocalFile();
+}
+
+bool OrvaneViewModel::canExport() const {
+    if (m_phase != AppPhase::Ready)
+        return false;
+    if (m_exportDestination != ExportDestination::GooglePhotos && m_destinationURL.isEmpty())
+        return false;
+    const qint64 eligible = m_stats.readyOriginals + (m_localOnly ? 0 : m_stats.optimisedOnly);
+    return eligible > 0;
+}
+
+bool OrvaneViewModel::canDelete() const {
+    if (!m_exportVerified)
+        return false;
+    const bool newestWentToGoogle =
+        !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination == ExportDestination::GooglePhotos;
+    return newestWentToGoogle || !m_destinationURL.isEmpty();
+}
+
+// --- Small operations -------------------------------------------------------------
+
+ScanSettings OrvaneViewModel::currentScanSettings() const {
+    ScanSettings settings;
+    settings.cutoffDate = cutoffDate();
+    settings.skipFavourites = m_skipFavourites;
+    settings.protectAllAlbums = m_protectAllAlbums;
+    settings.albumsToSkip = m_albumsToSkip;
+    settings.videosOnly = m_videosOnly;
+    settings.photosOnly = m_photosOnly;
+    settings.localOnly = m_localOnly;
+    return settings;
+}
+
+void OrvaneViewModel::markSettingsChanged() {
+    if (m_phase == AppPhase::Scanning || m_phase == AppPhase::Ready || m_phase == AppPhase::Done)
+        setSettingsChangedAfterScan(true);
+}
+
+void OrvaneViewModel::appendLog(const QString &text, LogColour colour) {
+    const LogLine line{text, colour};
+    m_logLines.append(line);
+    Q_EMIT logLineAppended(line);
+    Q_EMIT logLinesChanged();
+}
+
+void OrvaneViewModel::cancel() {
+    {
+        QMutexLocker lock(&m_cancelLock);
+        m_isCancelled = true;
+    }
+    setIsCancelledUI(true);
+    setProgressLabel(QStringLiteral("Stopping…"));
+    setDownloadPhase(false);
+    setBatchPhase(false);
+    setUploadPhase(false);
+    if (exportProcess && exportProcess->state() != QProcess::NotRunning)
+        exportProcess->terminate();
+}
+
+bool OrvaneViewModel::isCancelled() const {
+    QMutexLocker lock(&m_cancelLock);
+    return m_isCancelled;
+}
+
+// --- Destination ------------------------------------------------------------------
+
+void OrvaneViewModel::restoreDestination() {
+    Preferences prefs;
+    const QVariant stored = prefs.value(destinationBookmarkKey);
+    if (!stored.isValid())
+        return;
+    const std::optional<QString> folder = FolderReference::resolve(stored.toByteArray());
+    if (!folder) {
+        prefs.remove(destinationBookmarkKey);
+        return;
+    }
+    setDestinationURL(QUrl::fromLocalFile(*folder));
+    destinationURLForDeinit = m_destinationURL;
+}
+
+void OrvaneViewModel::chooseDestination() {
+    if (!m_services.folderPicker)
+        return;
+    const std::optional<QString> folder = m_services.folderPicker->chooseFolder(QStringLiteral("Select Destination"));
+    if (!folder || folder->isEmpty())
+        return;
+    setDestinationFolder(*folder);
+}
+
+void OrvaneViewModel::setDestinationFolder(const QString &folder) {
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath());
+    setDestinationURL(url);
+    destinationURLForDeinit = url;
+    Preferences().setValue(destinationBookmarkKey, FolderReference::create(url.toLocalFile()));
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "engine/ArchiveRun.h"
+#include "engine/EngineTypes.h"
+#include "engine/ObservedProperty.h"
+#include "platform/PhotoLibrary.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+
+class FolderPicker;
+class SSDExportDB;
+class GooglePhotosUploadDB;
+
+// What the engine talks to. Missing databases fall back to the process-wide ones;
+// tests hand in private instances.
+struct EngineServices {
+    PhotoLibrary *library = nullptr;
+    FolderPicker *folderPicker = nullptr;
+    SSDExportDB *ssdExportDB = nullptr;
+    GooglePhotosUploadDB *googleUploadDB = nullptr;
+};
+
+using StringSet = QSet<QString>;
+using AlbumList = QList<AlbumInfo>;
+using LogLines = QList<LogLine>;
+using HistoryList = QList<ArchiveRun>;
+using AssetList = QList<PhotoAsset>;
+using SizeMap = QHash<QString, qint64>;
+
+// The one engine object: all engine state, the archive rules and the activity log.
+// Everything here lives on the main thread.
+class OrvaneViewModel : public QObject {
+    Q_OBJECT
+
+    // Workflow and results
+    OV_OBSERVED(AppPhase, phase, setPhase) = AppPhase::Idle;
+    OV_OBSERVED(LibraryStats, stats, setStats);
+    OV_OBSERVED(bool, settingsChangedAfterScan, setSettingsChangedAfterScan) = false;
+    OV_OBSERVED(double, scanProgress, setScanProgress) = 0;
+    OV_OBSERVED(qint64, scanTotal, setScanTotal) = 0;
+    OV_OBSERVED(QString, selectedTab, setSelectedTab) = QStringLiteral("overview");
+    OV_OBSERVED(bool, showOnboarding, setShowOnboarding) = false;
+    OV_OBSERVED(EngineStatus, engineStatus, setEngineStatus);
+
+    // Archive rules
+    OV_OBSERVED(double, sliderValue, setSliderValue) = 3.0;
+    OV_OBSERVED(bool, skipFavourites, setSkipFavourites) = true;
+    OV_OBSERVED(bool, protectAllAlbums, setProtectAllAlbums) = true;
+    OV_OBSERVED(StringSet, albumsToSkip, setAlbumsToSkip);
+    OV_OBSERVED(AlbumList, availableAlbums, setAvailableAlbums);
+    OV_OBSERVED(bool, showAlbumPicker, setShowAlbumPicker) = false;
+    OV_OBSERVED(bool, videosOnly, setVideosOnly) = false;
+    OV_OBSERVED(bool, photosOnly, setPhotosOnly) = false;
+    OV_OBSERVED(bool, localOnly, setLocalOnly) = false;
+
+    // Destination
+    OV_OBSERVED(ExportDestination, exportDestination, setExportDestination) = ExportDestination::LocalFolder;
+    OV_OBSERVED(QUrl, destinationURL, setDestinationURL);
+    OV_OBSERVED(double, availableSpaceGB, setAvailableSpaceGB) = 0;
+
+    // Export, download and upload progress
+    OV_OBSERVED(double, progress, setProgress) = 0;
+    OV_OBSERVED(QString, progressLabel, setProgressLabel);
+    OV_OBSERVED(qint64, exportedCount, setExportedCount) = 0;
+    OV_OBSERVED(qint64, skippedCount, setSkippedCount) = 0;
+    OV_OBSERVED(qint64, errorCount, setErrorCount) = 0;
+    OV_OBSERVED(bool, exportVerified, setExportVerified) = false;
+    OV_OBSERVED(bool, downloadPhase, setDownloadPhase) = false;
+    OV_OBSERVED(QString, downloadLabel, setDownloadLabel);
+    OV_OBSERVED(QString, chunkLabel, setChunkLabel);
+    OV_OBSERVED(double, chunkProgress, setChunkProgress) = 0;
+    OV_OBSERVED(qint64, downloadedFromCloud, setDownloadedFromCloud) = 0;
+    OV_OBSERVED(qint64, downloadFailures, setDownloadFailures) = 0;
+    OV_OBSERVED(bool, batchPhase, setBatchPhase) = false;
+    OV_OBSERVED(QString, batchLabel, setBatchLabel);
+    OV_OBSERVED(QString, batchLastFile, setBatchLastFile);
+    OV_OBSERVED(QString, batchSpeedLabel, setBatchSpeedLabel);
+    OV_OBSERVED(QString, batchETALabel, setBatchETALabel);
+    OV_OBSERVED(qint64, batchFileCount, setBatchFileCount) = 0;
+    OV_OBSERVED(QDateTime, batchStartTime, setBatchStartTime); // invalid = none
+    OV_OBSERVED(QString, currentDownloadFile, setCurrentDownloadFile);
+    OV_OBSERVED(QString, currentExportFile, setCurrentExportFile);
+    OV_OBSERVED(QString, downloadStatus, setDownloadStatus);
+    OV_OBSERVED(QString, exportStatus, setExportStatus);
+    OV_OBSERVED(bool, uploadPhase, setUploadPhase) = false;
+    OV_OBSERVED(qint64, uploadedCount, setUploadedCount) = 0;
+    OV_OBSERVED(qint64, uploadTotalCount, setUploadTotalCount) = 0;
+    OV_OBSERVED(qint64, googleSkippedCount, setGoogleSkippedCount) = 0;
+    OV_OBSERVED(QString, uploadCurrentFile, setUploadCurrentFile);
+    OV_OBSERVED(QString, uploadSpeedLabel, setUploadSpeedLabel);
+    OV_OBSERVED(QString, uploadETALabel, setUploadETALabel);
+
+    // Deletion
+    OV_OBSERVED(bool, showDeleteConfirm, setShowDeleteConfirm) = false;
+    OV_OBSERVED(bool, showGooglePhotosDeleteWarning, setShowGooglePhotosDeleteWarning) = false;
+    OV_OBSERVED(qint64, googleOnlyCount, setGoogleOnlyCount) = 0;
+    OV_OBSERVED(qint64, hasSSDCount, setHasSSDCount) = 0;
+
+    // History and log
+    OV_OBSERVED(HistoryList, historyRuns, setHistoryRuns);
+    OV_OBSERVED(LogLines, logLines, setLogLines);
+
+    // Cancellation, as the interface sees it
+    OV_OBSERVED(bool, isCancelledUI, setIsCancelledUI) = false;
+
+public:
+    explicit OrvaneViewModel(EngineServices services, QObject *parent = nullptr);
+    ~OrvaneViewModel() override;
+
+    // Constants
+    static constexpr double reservedGB = 3.0;
+    static constexpr double internalReserveGB = 10.0;
+    static constexpr quint64 downloadTimeoutSeconds = 120;
+    const QList<double> &ageSteps() const { return m_ageSteps; }
+
+    // Derived values
+    double ageYears() const;
+    QString ageLabel() const;
+    QDateTime cutoffDate() const;
+    QString destinationLabel() const;
+    bool canExport() const;
+    bool canDelete() const;
+
+    // Small operations
+    ScanSettings currentScanSettings() const;
+    void markSettingsChanged();
+    void appendLog(const QString &text, LogColour colour);
+    void cancel();
+    bool isCancelled() const;
+
+    // Scan
+    void startScan();
+    struct ScanResult {
+        LibraryStats stats;
+        AssetList eligible, local, cloud;
+        SizeMap sizes;
+    };
+    QCoro::Task<ScanResult> scanLibrary(ScanSettings settings);
+    QCoro::Task<> loadAlbums();
+
+    // Destination
+    void chooseDestination();
+    // Makes `folder` the destination as the folder panel would, and remembers it.
+    void setDestinationFolder(const QString &folder);
+
+    // Export engine installation (export/EngineInstaller.cpp)
+    QCoro::Task<> installEngineIfNeeded();
+
+    // Google Photos run (google/GoogleExportRun.cpp): the temporary folder that takes the
+    // destination's place, and the upload of that folder once the export is done.
+    void createGoogleExportFolder();
+    QCoro::Task<> googleHandOff();
+
+    // History
+    void loadHistory();
+    void saveHistory();
+    void clearHistory();
+
+    // Plain fields
+    AssetList eligibleAssets;
+    AssetList eligibleLocalAssets;
+    AssetList eligibleCloudAssets;
+    SizeMap assetFileSizes;
+    QUrl destinationURLForDeinit;
+    QUrl exportedDestinationURL;
+    StringSet erroredFilenames;
+    qint64 actualExportedBytes = 0;
+    QUuid batchRunToken;
+    QPointer<QProcess> exportProcess;
+
+    PhotoLibrary &library() const { return *m_services.library; }
+    SSDExportDB &ssdExportDB() const;
+    GooglePhotosUploadDB &googleUploadDB() const;
+
+Q_SIGNALS:
+    // One line appended to the log, so a view can add it without re-reading the list.
+    void logLineAppended(const LogLine &line);
+    void scanFinished();
+
+private:
+    QCoro::Task<> runScan(ScanSettings settings);
+    void restoreDestination();
+
+    EngineServices m_services;
+    QList<double> m_ageSteps;
+    mutable QMutex m_cancelLock;
+    bool m_isCancelled = false;
+    AuthorizationStatus m_authorization = AuthorizationStatus::NotDetermined;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The folder panel. The window provides one; headless runs have none.
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    // Shows a modal folder chooser whose confirm button reads `prompt`; the chosen
+    // folder's path, or nothing when the user cancelled.
+    virtual std::optional<QString> chooseFolder(const QString &prompt) = 0;
+};

@@ -1,0 +1,3 @@
+#include "platform/Preferences.h"
+
+Preferences::Preferences() : QSettings(QSettings::NativeFormat, QSettings::UserScope, "Orvane", "Orvane") {}
