@@ -67,6 +67,8 @@ QString OrvaneViewModel::ageLabel() const {
 }
 
 QDateTime OrvaneViewModel::cutoffDate() const {
+    if (m_cutoffOverride)
+        return *m_cutoffOverride;
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime cutoff = now.addDays(-static_cast<qint64>(ageYears() * 365));
     return cutoff.isValid() ? cutoff : now;

@@ -130,6 +130,9 @@ public:
     bool canExport() const;
     bool canDelete() const;
 
+    // Pins the cutoff to an instant instead of the age slider (headless runs).
+    void setCutoffOverride(std::optional<QDateTime> cutoff) { m_cutoffOverride = std::move(cutoff); }
+
     // Small operations
     ScanSettings currentScanSettings() const;
     void markSettingsChanged();
@@ -146,6 +149,8 @@ public:
     };
     QCoro::Task<ScanResult> scanLibrary(ScanSettings settings);
     QCoro::Task<> loadAlbums();
+    // The answer to the last scan's access request.
+    const Authorization &authorization() const { return m_authorization; }
 
     // Destination
     void chooseDestination();
@@ -175,6 +180,9 @@ public:
     StringSet erroredFilenames;
     qint64 actualExportedBytes = 0;
     QUuid batchRunToken;
+    // Every file the export tool wrote or found up to date in this run's batches,
+    // by absolute path, with the asset it belongs to (from the tool's own records).
+    QHash<QString, QString> exportedFileAssets;
     QPointer<QProcess> exportProcess;
 
     PhotoLibrary &library() const { return *m_services.library; }
@@ -189,10 +197,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runScan(ScanSettings settings);
     void restoreDestination();
+    bool keepUnreadableHistory(class Preferences &prefs);
 
     EngineServices m_services;
     QList<double> m_ageSteps;
     mutable QMutex m_cancelLock;
     bool m_isCancelled = false;
-    AuthorizationStatus m_authorization = AuthorizationStatus::NotDetermined;
+    Authorization m_authorization;
+    std::optional<QDateTime> m_cutoffOverride;
+    bool m_storedHistoryUnreadable = false;
 };

@@ -56,7 +56,7 @@ QCoro::Task<> OrvaneViewModel::runScan(ScanSettings settings) {
         co_return;
     if (!authorization.granted() && !authorization.reason.isEmpty())
         appendLog(QStringLiteral("✗ ") + authorization.reason, LogColour::Red);
-    m_authorization = authorization.status;
+    m_authorization = authorization;
 
     ScanResult result = co_await scanLibrary(settings);
     if (!self)
@@ -73,7 +73,7 @@ QCoro::Task<> OrvaneViewModel::runScan(ScanSettings settings) {
 QCoro::Task<OrvaneViewModel::ScanResult> OrvaneViewModel::scanLibrary(ScanSettings settings) {
     QPointer<OrvaneViewModel> self(this);
     ScanResult result;
-    if (m_authorization != AuthorizationStatus::Authorized && m_authorization != AuthorizationStatus::Limited) {
+    if (!m_authorization.granted()) {
         appendLog(QStringLiteral("Photos access denied."), LogColour::Red);
         co_return result;
     }

@@ -1,0 +1,37 @@
+#include "cli/CliSession.h"
+
+#include "cli/Console.h"
+#include "engine/LibraryLocation.h"
+#include "platform/AppPaths.h"
+#include "platform/Config.h"
+#include "platform/PhotosLibraryReader.h"
+
+CliSession::CliSession() = default;
+CliSession::~CliSession() = default;
+
+Status parseArguments(QCommandLineParser &parser, const QStringList &arguments, int maxPositional) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{QStringLiteral("orvane")} + arguments))
+        return Error(parser.errorText());
+    if (parser.positionalArguments().size() > maxPositional)
+        return Error(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().value(maxPositional)));
+    return {};
+}
+
+Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser) {
+    if (parser.isSet(QStringLiteral("library")))
+        Config::setOverride(QStringLiteral("ov.photosLibraryPath"), parser.value(QStringLiteral("library")));
+    const std::optional<QString> path = photosLibraryPath();
+    if (!path) {
+        const QString configured = configuredPhotosLibraryPath();
+        if (!configured.isEmpty())
+            return Error(QStringLiteral("no Photos library at %1").arg(configured));
+        return Error(QStringLiteral("no Photos library found; pass --library PATH or set ORVANE_PHOTOS_LIBRARY"));
+    }
+    auto session = std::make_unique<CliSession>();
+    session->libraryPath = *path;
+    session->library = std::make_unique<PhotosLibraryReader>(*path, AppPaths::dataDirectory());
+    session->engine = std::make_unique<OrvaneViewModel>(EngineServices{session->library.get()});
+    QObject::connect(session->engine.get(), &OrvaneViewModel::logLineAppended, &Console::logLine);
+    return session;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/OrvaneViewModel.h"
+#include "platform/Error.h"
+
+#include <QCommandLineParser>
+
+#include <memory>
+
+class PhotosLibraryReader;
+
+// The pieces a headless command drives: the library it reads and the engine object,
+// with every log line printed as it is appended.
+struct CliSession {
+    CliSession();
+    ~CliSession();
+
+    QString libraryPath;
+    std::unique_ptr<PhotosLibraryReader> library;
+    std::unique_ptr<OrvaneViewModel> engine;
+};
+
+// Parses `arguments` into `parser` (positional arguments allowed up to `maxPositional`);
+// an Error carries the message for the user.
+Status parseArguments(QCommandLineParser &parser, const QStringList &arguments, int maxPositional = 0);
+
+// Finds the library ("--library" first) and builds the session over it.
+Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser);

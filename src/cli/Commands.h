@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+// Exit statuses of the headless commands.
+enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+
+// Each takes its own arguments (after the command name).
+QCoro::Task<int> runScanCommand(QStringList arguments);
+QCoro::Task<int> runAlbumsCommand(QStringList arguments);
+QCoro::Task<int> runSampleLibraryCommand(QStringList arguments);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/OrvaneViewModel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// The machine-readable forms the headless commands print with --json.
+namespace JsonOutput {
+
+QJsonValue date(const std::optional<QDateTime> &date);
+QJsonObject stats(const LibraryStats &stats);
+QJsonArray identifiers(const AssetList &assets);
+QJsonObject scanResult(const OrvaneViewModel &engine);
+QJsonObject archiveRun(const ArchiveRun &run);
+void print(const QJsonObject &object);
+
+} // namespace JsonOutput
