@@ -160,6 +160,17 @@ public:
     // Export engine installation (export/EngineInstaller.cpp)
     QCoro::Task<> installEngineIfNeeded();
 
+    // One run of the export tool over a batch of assets (export/OsxphotosRunner.cpp).
+    struct BatchResult {
+        qint64 exported = 0;
+        qint64 skipped = 0;
+        qint64 errors = 0;
+        qint64 exportedBytes = 0;
+    };
+    QCoro::Task<BatchResult> runOsxphotos(QUrl dest, QStringList uuids, ScanSettings settings,
+                                          QString batchDescription, double progressOffset, double progressScale,
+                                          qint64 totalForProgress, bool isGooglePhotos);
+
     // Google Photos run (google/GoogleExportRun.cpp): the temporary folder that takes the
     // destination's place, and the upload of that folder once the export is done.
     void createGoogleExportFolder();
