@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/JsonRecordStore.h"
+
 #include <QDateTime>
 #include <QHash>
+#include <QLatin1String>
 #include <QList>
-#include <QPair>
 #include <QString>
 
 // What the drive export database keeps per asset.
@@ -11,11 +13,16 @@ struct SSDExportRecord {
     QString uuid;
     qint64 fileSize = 0;
     QDateTime exportedAt;
-    // Where the exported file lies, so deletion can check it is still there. Not part
-    // of the stored format's required members: readers that do not know it ignore it.
+    // Where the exported file lies, so deletion can check it is still there. Optional in
+    // the file: older files lack it and readers accept its absence.
     QString path;
 
     bool operator==(const SSDExportRecord &) const = default;
+};
+
+template <> struct RecordFormat<SSDExportRecord> {
+    static constexpr QLatin1String dateKey{"exportedAt"};
+    static constexpr QDateTime SSDExportRecord::*date = &SSDExportRecord::exportedAt;
 };
 
 // The durable record of every asset the export tool placed on a drive
@@ -31,16 +38,13 @@ public:
         qint64 fileSize = 0;
         QString path;
     };
-    // Adds or replaces a record per entry, then rewrites the whole file.
+    // Adds or replaces a record per entry, then rewrites the whole file; a failed write
+    // leaves the records in memory only.
     void recordExports(const QList<Entry> &entries);
 
-    const QHash<QString, SSDExportRecord> &records() const { return m_records; }
-    QString fileURL() const { return m_filePath; }
+    const QHash<QString, SSDExportRecord> &records() const { return m_store.records(); }
+    QString fileURL() const { return m_store.filePath(); }
 
 private:
-    void save();
-
-    QString m_filePath;
-    QHash<QString, SSDExportRecord> m_records;
-    bool m_unreadableOnDisk = false;
+    JsonRecordStore<SSDExportRecord> m_store;
 };

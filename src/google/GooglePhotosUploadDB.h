@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/JsonRecordStore.h"
+
 #include <QDateTime>
 #include <QHash>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 
@@ -11,6 +14,11 @@ struct GooglePhotosUploadRecord {
     QDateTime uploadedAt;
 
     bool operator==(const GooglePhotosUploadRecord &) const = default;
+};
+
+template <> struct RecordFormat<GooglePhotosUploadRecord> {
+    static constexpr QLatin1String dateKey{"uploadedAt"};
+    static constexpr QDateTime GooglePhotosUploadRecord::*date = &GooglePhotosUploadRecord::uploadedAt;
 };
 
 // The durable record of every asset uploaded to Google Photos
@@ -26,13 +34,13 @@ public:
     };
     // A size of 0 on either side stands for an unknown size and matches any size.
     bool isUploaded(const QString &uuid, qint64 fileSize) const;
+    // Adds or replaces a record per entry, then rewrites the whole file; a failed write
+    // leaves the records in memory only.
     void recordUploads(const QList<Entry> &entries);
 
-    const QHash<QString, GooglePhotosUploadRecord> &records() const { return m_records; }
-    QString fileURL() const { return m_filePath; }
+    const QHash<QString, GooglePhotosUploadRecord> &records() const { return m_store.records(); }
+    QString fileURL() const { return m_store.filePath(); }
 
 private:
-    QString m_filePath;
-    QHash<QString, GooglePhotosUploadRecord> m_records;
-    bool m_unreadableOnDisk = false;
+    JsonRecordStore<GooglePhotosUploadRecord> m_store;
 };

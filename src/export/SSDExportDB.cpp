@@ -1,0 +1,19 @@
+#include "export/SSDExportDB.h"
+
+#include "platform/AppPaths.h"
+
+SSDExportDB &SSDExportDB::shared() {
+    static SSDExportDB database(AppPaths::dataDirectory() + QStringLiteral("/ssd-exports.json"));
+    return database;
+}
+
+SSDExportDB::SSDExportDB(const QString &filePath)
+    : m_store(filePath) {}
+
+void SSDExportDB::recordExports(const QList<Entry> &entries) {
+    QList<SSDExportRecord> batch;
+    batch.reserve(entries.size());
+    for (const Entry &entry : entries)
+        batch.append({entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path});
+    m_store.store(batch);
+}

@@ -1,0 +1,92 @@
+#include "platform/JsonRecordCodec.h"
+
+#include "platform/JsonInteger.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+
+namespace {
+
+const QString uuidKey = QStringLiteral("uuid");
+const QString fileSizeKey = QStringLiteral("fileSize");
+const QString pathKey = QStringLiteral("path");
+
+std::optional<RecordFields> decodeRecord(const QJsonValue &value, const RecordLayout &layout) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue uuid = object.value(uuidKey);
+    const std::optional<qint64> fileSize = jsonInteger(object.value(fileSizeKey));
+    const QJsonValue date = object.value(layout.dateKey);
+    if (!uuid.isString() || !fileSize || !date.isString())
+        return std::nullopt;
+    const std::optional<QDateTime> moment = JsonRecordCodec::parseTimestamp(date.toString());
+    if (!moment)
+        return std::nullopt;
+    RecordFields fields{uuid.toString(), *fileSize, *moment, {}};
+    if (layout.keepsPath && object.contains(pathKey)) {
+        const QJsonValue path = object.value(pathKey);
+        if (!path.isString())
+            return std::nullopt;
+        fields.path = path.toString();
+    }
+    return fields;
+}
+
+} // namespace
+
+namespace JsonRecordCodec {
+
+QByteArray encode(const QList<RecordFields> &records, const RecordLayout &layout) {
+    QJsonObject top;
+    for (const RecordFields &fields : records) {
+        QJsonObject object{{uuidKey, fields.uuid},
+                           {fileSizeKey, fields.fileSize},
+                           {layout.dateKey, formatTimestamp(fields.date)}};
+        if (layout.keepsPath && !fields.path.isEmpty())
+            object.insert(pathKey, fields.path);
+        top.insert(fields.uuid, object);
+    }
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QHash<QString, RecordFields>> decode(const QByteArray &data, const RecordLayout &layout) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject top = document.object();
+    QHash<QString, RecordFields> records;
+    records.reserve(top.size());
+    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
+        std::optional<RecordFields> fields = decodeRecord(it.value(), layout);
+        // A record filed under another asset's key cannot prove anything about either.
+        if (!fields || fields->uuid != it.key())
+            return std::nullopt;
+        records.insert(it.key(), std::move(*fields));
+    }
+    return records;
+}
+
+QString formatTimestamp(const QDateTime &moment) {
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+std::optional<QDateTime> parseTimestamp(const QString &text) {
+    static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment.toUTC();
+}
+
+QDateTime currentTimestamp() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return now.addMSecs(-now.time().msec());
+}
+
+} // namespace JsonRecordCodec

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One record as the export databases store it. Only the drive database keeps `path`.
+struct RecordFields {
+    QString uuid;
+    qint64 fileSize = 0;
+    QDateTime date;
+    QString path;
+};
+
+// Which members a database's records carry besides "uuid" and "fileSize".
+struct RecordLayout {
+    QLatin1String dateKey;
+    bool keepsPath = false;
+};
+
+// The stored form: one compact JSON object whose members are keyed by uuid. Dates are
+// ISO 8601 UTC with whole seconds ("2025-03-14T09:26:53Z"); any other form makes the
+// whole text unreadable, as does a missing or mistyped member.
+namespace JsonRecordCodec {
+
+QByteArray encode(const QList<RecordFields> &records, const RecordLayout &layout);
+std::optional<QHash<QString, RecordFields>> decode(const QByteArray &data, const RecordLayout &layout);
+
+QString formatTimestamp(const QDateTime &moment);
+std::optional<QDateTime> parseTimestamp(const QString &text);
+// Now in UTC, cut to the whole second, so a record in memory equals its stored form.
+QDateTime currentTimestamp();
+
+} // namespace JsonRecordCodec
