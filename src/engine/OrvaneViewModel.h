@@ -2,7 +2,9 @@
 
 #include "engine/ArchiveRun.h"
 #include "engine/EngineTypes.h"
+#include "engine/FreeSpace.h"
 #include "engine/ObservedProperty.h"
+#include "export/CloudDownload.h"
 #include "platform/PhotoLibrary.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +17,9 @@
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
+
+#include <chrono>
+#include <functional>
 
 class FolderPicker;
 class SSDExportDB;
@@ -160,6 +165,10 @@ public:
     // Export engine installation (export/EngineInstaller.cpp)
     QCoro::Task<> installEngineIfNeeded();
 
+    // Export run (export/ExportRun.cpp)
+    void startExport();
+    QCoro::Task<> runExport(QUrl dest, ScanSettings settings, bool isGoogle);
+
     // One run of the export tool over a batch of assets (export/OsxphotosRunner.cpp).
     struct BatchResult {
         qint64 exported = 0;
@@ -175,6 +184,11 @@ public:
     // destination's place, and the upload of that folder once the export is done.
     void createGoogleExportFolder();
     QCoro::Task<> googleHandOff();
+
+    // Deletion
+    void requestDelete();
+    void startDeletion(bool fromGoogleWarning);
+    QCoro::Task<> runDeletion(bool includeGoogleOnly, ScanSettings settings);
 
     // History
     void loadHistory();
@@ -196,6 +210,14 @@ public:
     QHash<QString, QString> exportedFileAssets;
     QPointer<QProcess> exportProcess;
 
+    // What the export run measures and waits for; tests shorten the waits and fake the disks.
+    struct ExportTuning {
+        std::function<double(const QString &)> freeSpace = freeSpaceGB;
+        DownloadTiming download;
+        std::chrono::milliseconds settleWait{3000};
+    };
+    ExportTuning exportTuning;
+
     PhotoLibrary &library() const { return *m_services.library; }
     SSDExportDB &ssdExportDB() const;
     GooglePhotosUploadDB &googleUploadDB() const;
@@ -204,10 +226,17 @@ Q_SIGNALS:
     // One line appended to the log, so a view can add it without re-reading the list.
     void logLineAppended(const LogLine &line);
     void scanFinished();
+    void deletionFinished();
+    void exportFinished();
 
 private:
     QCoro::Task<> runScan(ScanSettings settings);
     void restoreDestination();
+    QCoro::Task<> downloadChunk(AssetList chunk);
+    void addBatchResult(const BatchResult &result);
+    void finishExport(bool isGoogle);
+    class DeletionVerifier makeDeletionVerifier() const;
+    qint64 verifiedSize(const PhotoAsset &asset) const;
     bool keepUnreadableHistory(class Preferences &prefs);
 
     EngineServices m_services;

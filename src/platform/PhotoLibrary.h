@@ -132,6 +132,10 @@ public:
                                    VideoResultHandler handler) = 0;
     virtual void cancelRequest(RequestId id) = 0;
 
+    // Where originals fetched from iCloud land; the free space of its volume bounds how
+    // much may be downloaded at once.
+    virtual QString originalsLocation() const { return QStringLiteral("/"); }
+
     // Deletes the assets in one change block: all of them or none.
     virtual QCoro::Task<Status> deleteAssets(QList<PhotoAsset> assets) = 0;
 };
