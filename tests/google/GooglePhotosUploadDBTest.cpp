@@ -1,0 +1,82 @@
+#include "support/TestEnvironment.h"
+
+#include "google/GooglePhotosUploadDB.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+class GooglePhotosUploadDBTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString dbPath(const QString &name) const {
+        return m_dir.filePath(name + QStringLiteral("/google-uploads.json"));
+    }
+
+private Q_SLOTS:
+    void sharedLivesInTheDataFolder() {
+        QCOMPARE(GooglePhotosUploadDB::shared().fileURL(),
+                 AppPaths::dataDirectory() + QStringLiteral("/google-uploads.json"));
+    }
+
+    void isUploaded_data() {
+        QTest::addColumn<qint64>("recorded");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("recorded size unknown") << qint64(0) << "A" << qint64(5000) << true;
+        QTest::newRow("sizes differ") << qint64(4000) << "A" << qint64(5000) << false;
+        QTest::newRow("asked size unknown") << qint64(4000) << "A" << qint64(0) << true;
+        QTest::newRow("sizes equal") << qint64(5000) << "A" << qint64(5000) << true;
+        QTest::newRow("no record") << qint64(5000) << "B" << qint64(5000) << false;
+        QTest::newRow("no record, size unknown") << qint64(0) << "B" << qint64(0) << false;
+    }
+    void isUploaded() {
+        QFETCH(qint64, recorded);
+        QFETCH(QString, asked);
+        QFETCH(qint64, size);
+        QFETCH(bool, expected);
+        GooglePhotosUploadDB db(dbPath(QString::fromLatin1(QTest::currentDataTag())));
+        db.recordUploads({{QStringLiteral("A"), recorded}});
+        QCOMPARE(db.isUploaded(asked, size), expected);
+    }
+
+    void recordReadBack() {
+        const QString path = dbPath(QStringLiteral("readback"));
+        const qint64 big = (qint64(1) << 53) + 3;
+        GooglePhotosUploadDB db(path);
+        db.recordUploads({{QStringLiteral("A"), big}, {QStringLiteral("B"), 0}});
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject stored =
+            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("A")).toObject();
+        QCOMPARE(stored.keys(), (QStringList{QStringLiteral("fileSize"), QStringLiteral("uploadedAt"),
+                                             QStringLiteral("uuid")}));
+
+        const GooglePhotosUploadDB reread(path);
+        QCOMPARE(reread.records(), db.records());
+        QCOMPARE(reread.records().value(QStringLiteral("A")).fileSize, big);
+        QCOMPARE(reread.records().value(QStringLiteral("A")).uploadedAt.time().msec(), 0);
+    }
+
+    // The drive database's date member does not stand in for this one's.
+    void recordWithoutUploadedAtLoadsEmpty() {
+        const QString path = dbPath(QStringLiteral("foreign"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26:53Z"}})");
+        file.close();
+        QVERIFY(GooglePhotosUploadDB(path).records().isEmpty());
+    }
+};
+
+ORVANE_TEST_MAIN(GooglePhotosUploadDBTest)
+#include "GooglePhotosUploadDBTest.moc"
