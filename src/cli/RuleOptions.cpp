@@ -33,7 +33,7 @@ Status apply(const QCommandLineParser &parser, OrvaneViewModel &engine) {
         const QDate date = QDate::fromString(parser.value(QStringLiteral("cutoff")), Qt::ISODate);
         if (!date.isValid())
             return Error(QStringLiteral("--cutoff must be a date written YYYY-MM-DD"));
-        engine.setCutoffOverride(QDateTime(date, QTime(0, 0), QTimeZone::UTC));
+        engine.setCutoffOverride(QDateTime(date, QTime(0, 0), Qt::UTC));
     }
     if (parser.isSet(QStringLiteral("keep-favourites"))) {
         const QString value = parser.value(QStringLiteral("keep-favourites"));
