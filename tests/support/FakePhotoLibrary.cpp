@@ -70,7 +70,7 @@ FakePhotoLibrary::Attempt FakePhotoLibrary::nextAttempt(const QString &localIden
 RequestId FakePhotoLibrary::requestImageData(const PhotoAsset &asset, const ImageRequestOptions &options,
                                              ImageResultHandler handler) {
     const RequestId id = m_nextRequest++;
-    requests.append(Request{asset.localIdentifier, false, options, {}});
+    requests.append(Request{asset.localIdentifier, false, options, {}, m_clock.elapsed()});
     const Attempt attempt = nextAttempt(asset.localIdentifier);
     if (attempt.neverAnswers)
         return id;
@@ -88,7 +88,7 @@ RequestId FakePhotoLibrary::requestImageData(const PhotoAsset &asset, const Imag
 RequestId FakePhotoLibrary::requestVideo(const PhotoAsset &asset, const VideoRequestOptions &options,
                                          VideoResultHandler handler) {
     const RequestId id = m_nextRequest++;
-    requests.append(Request{asset.localIdentifier, true, {}, options});
+    requests.append(Request{asset.localIdentifier, true, {}, options, m_clock.elapsed()});
     const Attempt attempt = nextAttempt(asset.localIdentifier);
     if (attempt.neverAnswers)
         return id;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <chrono>
@@ -38,7 +39,10 @@ public:
         bool video = false;
         ImageRequestOptions imageOptions;
         VideoRequestOptions videoOptions;
+        qint64 atMs = 0; // when it was made, on the fake's own clock
     };
+
+    FakePhotoLibrary() { m_clock.start(); }
 
     // Adds an asset; `date` as ISO 8601 UTC or empty for none. Returns it for tweaking.
     Asset &addAsset(const QString &uuid, MediaType type, const QString &date, qint64 size, bool local,
@@ -75,4 +79,5 @@ private:
     RequestId m_nextRequest = 1;
     QSet<RequestId> m_live;
     QObject m_context;
+    QElapsedTimer m_clock;
 };
