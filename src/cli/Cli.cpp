@@ -21,6 +21,13 @@ const QList<Command> &commands() {
          QStringLiteral("scan [--library PATH] [--age INDEX | --cutoff YYYY-MM-DD] [--keep-favourites yes|no] "
                         "[--protect-albums all|none|ID,ID…] [--photos-only | --videos-only] [--local-only] [--json]"),
          runScanCommand},
+        {QStringLiteral("export"),
+         QStringLiteral("export [--library PATH] (--to DIR | --google) [scan rule options] [--json]"),
+         runExportCommand},
+        {QStringLiteral("delete"),
+         QStringLiteral("delete [--library PATH] [scan rule options] [--yes] [--include-google-only]"),
+         runDeleteCommand},
+        {QStringLiteral("history"), QStringLiteral("history [--json]"), runHistoryCommand},
         {QStringLiteral("albums"), QStringLiteral("albums [--library PATH] [--json]"), runAlbumsCommand},
         {QStringLiteral("sample-library"), QStringLiteral("sample-library DIR [--assets N] [--no-files]"),
          runSampleLibraryCommand},

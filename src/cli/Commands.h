@@ -10,3 +10,6 @@ enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 QCoro::Task<int> runScanCommand(QStringList arguments);
 QCoro::Task<int> runAlbumsCommand(QStringList arguments);
 QCoro::Task<int> runSampleLibraryCommand(QStringList arguments);
+QCoro::Task<int> runExportCommand(QStringList arguments);
+QCoro::Task<int> runDeleteCommand(QStringList arguments);
+QCoro::Task<int> runHistoryCommand(QStringList arguments);

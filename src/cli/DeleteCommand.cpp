@@ -1,0 +1,89 @@
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/RuleOptions.h"
+#include "cli/ScanRunner.h"
+#include "engine/DeletionPrompts.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTextStream>
+
+namespace {
+
+// Asks on the terminal; anything but yes is no.
+bool confirmed(const QString &title, const QString &message, const QString &action) {
+    Console::out(title + QLatin1Char('\n') + message + QStringLiteral("\n") + action + QStringLiteral("? [y/N] "));
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+} // namespace
+
+QCoro::Task<int> runDeleteCommand(QStringList arguments) {
+    QCommandLineParser parser;
+    RuleOptions::add(parser);
+    parser.addOptions({
+        {QStringLiteral("yes"), QStringLiteral("Do not ask for confirmation.")},
+        {QStringLiteral("include-google-only"),
+         QStringLiteral("Also delete items whose only copy is in Google Photos.")},
+    });
+    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
+        Console::error(parsed.error.message);
+        co_return ExitUsage;
+    }
+    Result<std::unique_ptr<CliSession>> session = openSession(parser);
+    if (!session) {
+        Console::error(session.error().message);
+        co_return ExitFailure;
+    }
+    OrvaneViewModel &engine = *session.value()->engine;
+    if (const Status rules = RuleOptions::apply(parser, engine); !rules) {
+        Console::error(rules.error.message);
+        co_return ExitUsage;
+    }
+    if (const Status scanned = co_await scanThroughEngine(engine); !scanned) {
+        Console::error(scanned.error.message);
+        co_return ExitFailure;
+    }
+
+    // A headless run stands in for the export's own verification: every candidate is
+    // still checked against the records and the files on the drive before deletion.
+    engine.setExportVerified(true);
+    engine.requestDelete();
+    const bool assumeYes = parser.isSet(QStringLiteral("yes"));
+    const bool includeGoogleOnly = parser.isSet(QStringLiteral("include-google-only"));
+    bool fromGoogleWarning = false;
+    if (engine.showGooglePhotosDeleteWarning()) {
+        const qint64 googleOnly = engine.googleOnlyCount();
+        const qint64 hasSSD = engine.hasSSDCount();
+        if (!includeGoogleOnly) {
+            Console::error(DeletionPrompts::googleOnlyTitle(googleOnly) +
+                           QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
+            co_return ExitFailure;
+        }
+        if (!assumeYes && !confirmed(DeletionPrompts::googleOnlyTitle(googleOnly),
+                                     DeletionPrompts::googleOnlyMessage(googleOnly, hasSSD),
+                                     QStringLiteral("Delete all %1 items").arg(googleOnly + hasSSD))) {
+            co_return ExitFailure;
+        }
+        fromGoogleWarning = true;
+    } else {
+        const qsizetype candidates =
+            engine.localOnly() ? engine.eligibleLocalAssets.size() : engine.eligibleAssets.size();
+        if (!assumeYes && !confirmed(DeletionPrompts::confirmTitle(candidates), DeletionPrompts::confirmMessage(),
+                                     QStringLiteral("Delete from iCloud"))) {
+            co_return ExitFailure;
+        }
+    }
+
+    engine.startDeletion(fromGoogleWarning);
+    if (engine.phase() == AppPhase::Running)
+        co_await qCoro(&engine, &OrvaneViewModel::deletionFinished);
+    if (engine.showGooglePhotosDeleteWarning()) {
+        Console::error(DeletionPrompts::googleOnlyTitle(engine.googleOnlyCount()) +
+                       QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
+        co_return ExitFailure;
+    }
+    co_return engine.progressLabel() == QLatin1String("Done — iCloud storage freed") ? ExitOk : ExitFailure;
+}

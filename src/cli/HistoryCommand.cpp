@@ -1,0 +1,65 @@
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/JsonOutput.h"
+#include "engine/OrvaneViewModel.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// The history needs no library; the engine only wants something to hold.
+class NoLibrary : public PhotoLibrary {
+public:
+    QCoro::Task<Authorization> requestAuthorization(AccessLevel) override { co_return Authorization{}; }
+    QCoro::Task<Result<QList<PhotoAsset>>> fetchAssets(bool) override { co_return QList<PhotoAsset>{}; }
+    QCoro::Task<Result<qint64>> countAssets(MediaType) override { co_return qint64(0); }
+    QList<AssetCollection> albumsContaining(const PhotoAsset &) override { return {}; }
+    QCoro::Task<Result<QList<AssetCollection>>> fetchAlbums() override { co_return QList<AssetCollection>{}; }
+    QList<AssetResource> resources(const PhotoAsset &) override { return {}; }
+    RequestId requestImageData(const PhotoAsset &, const ImageRequestOptions &, ImageResultHandler) override {
+        return 0;
+    }
+    RequestId requestVideo(const PhotoAsset &, const VideoRequestOptions &, VideoResultHandler) override { return 0; }
+    void cancelRequest(RequestId) override {}
+    QCoro::Task<Status> deleteAssets(QList<PhotoAsset>) override { co_return Status(Error("No library")); }
+};
+
+QString runText(const ArchiveRun &run) {
+    return QStringLiteral("%1  %2  exported %3, already archived %4, errors %5, deleted %6, %7 GB, %8%9%10%11\n")
+        .arg(run.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), run.destination)
+        .arg(run.exported)
+        .arg(run.alreadyOnSSD)
+        .arg(run.errors)
+        .arg(run.deleted)
+        .arg(QString::asprintf("%.2f", run.estimatedGB), QStringLiteral("older than ") + run.ageLabel,
+             run.photosOnly ? QStringLiteral(", photos only") : QString(),
+             run.videosOnly ? QStringLiteral(", videos only") : QString(),
+             run.localOnly ? QStringLiteral(", local only") : QString());
+}
+
+} // namespace
+
+QCoro::Task<int> runHistoryCommand(QStringList arguments) {
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print the history as JSON.")});
+    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
+        Console::error(parsed.error.message);
+        co_return ExitUsage;
+    }
+    NoLibrary none;
+    const OrvaneViewModel engine(EngineServices{&none});
+    const HistoryList runs = engine.historyRuns();
+    if (parser.isSet(QStringLiteral("json"))) {
+        QJsonArray list;
+        for (const ArchiveRun &run : runs)
+            list.append(JsonOutput::archiveRun(run));
+        JsonOutput::print(QJsonObject{{QStringLiteral("history"), list}});
+    } else if (runs.isEmpty()) {
+        Console::out(QStringLiteral("No archive runs yet.\n"));
+    } else {
+        for (const ArchiveRun &run : runs)
+            Console::out(runText(run));
+    }
+    co_return ExitOk;
+}
