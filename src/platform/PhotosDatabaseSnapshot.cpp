@@ -1,0 +1,157 @@
+#include "platform/PhotosDatabase.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// ZSAVEDASSETTYPE values of PhotoKit's user library: unknown, Photo Booth, local
+// import, camera connection, iCloud Photos, referenced file.
+bool userLibrarySource(int savedAssetType) {
+    switch (savedAssetType) {
+    case 0:
+    case 1:
+    case 3:
+    case 5:
+    case 6:
+    case 10:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Burst pick flags: 8 picked by the user, 16 the key photo of the stack.
+constexpr int burstPickedFlags = 8 | 16;
+constexpr int visibilityHiddenBurstMember = 2;
+
+QString extensionCasedLike(const QString &extension, const QString &filename) {
+    const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
+    const QString original = dot < 0 ? QString() : filename.mid(dot + 1);
+    const bool upper = !original.isEmpty() && original == original.toUpper() && original != original.toLower();
+    return upper ? extension.toUpper() : extension;
+}
+
+QString baseName(const QString &filename) {
+    const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? filename : filename.left(dot);
+}
+
+QString withExtension(const QString &base, const QString &extension) {
+    return extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
+}
+
+} // namespace
+
+MediaType AssetRecord::mediaType() const {
+    switch (kind) {
+    case 0: return MediaType::Image;
+    case 1: return MediaType::Video;
+    default: return MediaType::Unknown;
+    }
+}
+
+bool AssetRecord::inUserLibrary(bool includeAllBurstAssets) const {
+    if (trashedState != 0 || hidden || !userLibrarySource(savedAssetType))
+        return false;
+    if (includeAllBurstAssets)
+        return visibilityState == 0 || (isBurstMember() && visibilityState == visibilityHiddenBurstMember);
+    if (visibilityState != 0)
+        return false;
+    return !isBurstMember() || burstPickType == 0 || (burstPickType & burstPickedFlags) != 0;
+}
+
+const ResourceRecord *AssetRecord::mainResource() const {
+    const ResourceType wanted = mediaType() == MediaType::Video ? ResourceType::Video : ResourceType::Photo;
+    for (const ResourceRecord &resource : resources) {
+        if (resource.type == wanted)
+            return &resource;
+    }
+    return nullptr;
+}
+
+void LibrarySnapshot::index() {
+    m_byPk.clear();
+    m_byLocalIdentifier.clear();
+    m_byPk.reserve(assets.size());
+    m_byLocalIdentifier.reserve(assets.size());
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        m_byPk.insert(assets.at(i).pk, i);
+        m_byLocalIdentifier.insert(assets.at(i).localIdentifier, i);
+    }
+}
+
+const AssetRecord *LibrarySnapshot::assetByPk(qint64 pk) const {
+    const auto found = m_byPk.constFind(pk);
+    return found == m_byPk.cend() ? nullptr : &assets.at(*found);
+}
+
+const AssetRecord *LibrarySnapshot::assetByLocalIdentifier(const QString &localIdentifier) const {
+    const auto found = m_byLocalIdentifier.constFind(localIdentifier);
+    return found == m_byLocalIdentifier.cend() ? nullptr : &assets.at(*found);
+}
+
+const AssetRecord *LibrarySnapshot::assetByUuid(const QString &uuid) const {
+    return assetByLocalIdentifier(uuid + PhotosDatabase::assetIdentifierSuffix());
+}
+
+QString LibrarySnapshot::originalsDirectory() const { return bundlePath + QStringLiteral("/originals"); }
+
+QString LibrarySnapshot::cloudStandInDirectory() const { return bundlePath + QStringLiteral("/orvane-icloud"); }
+
+QString LibrarySnapshot::resourceFilename(const AssetRecord &asset, const ResourceRecord &resource) const {
+    const QString &original = asset.originalFilename.isEmpty() ? asset.fileName : asset.originalFilename;
+    switch (resource.type) {
+    case ResourceType::Photo:
+    case ResourceType::Video:
+        return original;
+    case ResourceType::PairedVideo:
+    case ResourceType::AlternatePhoto:
+        return withExtension(baseName(original), extensionCasedLike(resource.extension, original));
+    default:
+        return withExtension(QStringLiteral("FullSizeRender"), resource.extension);
+    }
+}
+
+OriginalFile LibrarySnapshot::originalFile(const AssetRecord &asset, const ResourceRecord &resource) const {
+    OriginalFile file;
+    file.type = resource.type;
+    file.dataLength = resource.dataLength;
+    const bool main = resource.type == ResourceType::Photo || resource.type == ResourceType::Video;
+    if (asset.isReferenced()) {
+        // A referenced original stays where it was imported from; where its other
+        // parts are the database does not say.
+        if (main)
+            file.path = asset.directory + QLatin1Char('/') + asset.fileName;
+        file.locallyAvailable = resource.localAvailability >= 1;
+        return file;
+    }
+    const QString folder = asset.directory + QLatin1Char('/');
+    switch (resource.type) {
+    case ResourceType::Photo:
+    case ResourceType::Video:
+        file.relativePath = folder + asset.fileName;
+        break;
+    case ResourceType::PairedVideo:
+        file.relativePath = withExtension(folder + asset.uuid() + QStringLiteral("_3"), resource.extension);
+        break;
+    case ResourceType::AlternatePhoto:
+        file.relativePath = withExtension(folder + asset.uuid() + QStringLiteral("_4"), resource.extension);
+        break;
+    default:
+        break;
+    }
+    if (!file.relativePath.isEmpty())
+        file.path = originalsDirectory() + QLatin1Char('/') + file.relativePath;
+    file.locallyAvailable =
+        resource.localAvailability >= 1 || (!file.path.isEmpty() && QFileInfo::exists(file.path));
+    return file;
+}
+
+QList<OriginalFile> LibrarySnapshot::originalFiles(const AssetRecord &asset) const {
+    QList<OriginalFile> files;
+    for (const ResourceRecord &resource : asset.resources) {
+        if (resource.isOriginal())
+            files.append(originalFile(asset, resource));
+    }
+    return files;
+}

@@ -1,0 +1,559 @@
+#include "platform/SampleLibraryWriter.h"
+
+#include "platform/BinaryPlist.h"
+#include "platform/SqliteDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr int modelVersion = 17120; // Photos 9
+constexpr qint64 coreDataEpoch = 978307200;
+constexpr qint64 twentyYears = qint64(20 * 365.25 * 86400);
+
+// Entity numbers of Photos 9.
+constexpr int entityAttributes = 1;
+constexpr int entityAsset = 3;
+constexpr int entityGenericAlbum = 27;
+constexpr int entityAlbum = 28;
+constexpr int entityCloudSharedAlbum = 29;
+constexpr int entityFolder = 36;
+constexpr int entityResource = 39;
+
+constexpr int albumKindUser = 2;
+constexpr int albumKindShared = 1505;
+constexpr int albumKindFolder = 4000;
+constexpr int albumKindRootFolder = 3999;
+
+// splitmix64: the same numbers for the same seed on every platform.
+class Random {
+public:
+    explicit Random(quint64 seed) : m_state(seed) {}
+    quint64 next() {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    qint64 below(qint64 bound) { return qint64(next() % quint64(bound)); }
+
+private:
+    quint64 m_state;
+};
+
+QString makeUuid(Random &random) {
+    const quint64 high = (random.next() & ~0xF000ull) | 0x4000ull;                     // version 4
+    const quint64 low = (random.next() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull; // variant 1
+    const QString hex =
+        QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(low, 16, 16, QLatin1Char('0')).toUpper();
+    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') +
+           hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
+}
+
+enum class FileKind { Jpeg, Movie, CanonRaw };
+
+// One original file of an asset and its resource row.
+struct Part {
+    int resourceType = 0;
+    int dataStoreSubtype = 1;
+    QString compactUti;
+    QString suffix; // "" main, "_3" Live Photo motion, "_4" RAW alternate
+    QString extension;
+    FileKind kind = FileKind::Jpeg;
+    qint64 size = 0;
+};
+
+enum class Role {
+    Image,
+    Video,
+    FavouriteImage,
+    FavouriteVideo,
+    LivePhoto,
+    BurstKey,
+    BurstOther,
+    RawPair,
+    Hidden,
+    Trashed,
+    CloudImage,
+    CloudVideo,
+    CloudRawPair,
+    NoDate,
+};
+
+// The first assets show every case once; the rest are mostly plain images and videos.
+Role roleOf(int index) {
+    static constexpr Role specials[] = {
+        Role::FavouriteImage, Role::FavouriteVideo, Role::LivePhoto, Role::BurstKey,   Role::BurstOther,
+        Role::BurstOther,     Role::RawPair,        Role::Hidden,    Role::Trashed,    Role::CloudImage,
+        Role::CloudVideo,     Role::CloudRawPair,   Role::NoDate,
+    };
+    if (index < int(std::size(specials)))
+        return specials[index];
+    if (index % 37 == 0)
+        return Role::NoDate;
+    if (index % 23 == 0)
+        return index % 2 ? Role::CloudVideo : Role::CloudImage;
+    return index % 5 == 0 ? Role::Video : Role::Image;
+}
+
+struct SampleAlbum {
+    int pk = 0;
+    int entity = entityAlbum;
+    int kind = albumKindUser;
+    std::optional<QString> title;
+    bool trashed = false;
+    std::optional<int> parent;
+    QString uuid;
+};
+
+struct SampleAsset {
+    qint64 pk = 0;
+    QString uuid;
+    int kind = 0;
+    int kindSubtype = 0;
+    std::optional<qint64> dateMs; // Core Data milliseconds
+    bool favourite = false;
+    bool hidden = false;
+    bool trashed = false;
+    int visibility = 0;
+    int savedType = 3;
+    QString burstUuid;
+    int pickType = 0;
+    QString originalFilename;
+    bool local = true;
+    QList<Part> parts;
+    QList<int> albums;
+
+    QString directory() const { return uuid.left(1); }
+    QString fileName(const Part &part) const { return uuid + part.suffix + QLatin1Char('.') + part.extension; }
+};
+
+Part jpegPart(qint64 size) { return Part{0, 1, QStringLiteral("1"), {}, QStringLiteral("jpeg"), FileKind::Jpeg, size}; }
+Part moviePart(int resourceType, int subtype, const QString &suffix, qint64 size) {
+    return Part{resourceType, subtype, QStringLiteral("com.apple.quicktime-movie"), suffix, QStringLiteral("mov"),
+                FileKind::Movie, size};
+}
+Part rawPart(qint64 size) {
+    return Part{4, 17, QStringLiteral("11"), QStringLiteral("_4"), QStringLiteral("cr2"), FileKind::CanonRaw, size};
+}
+
+// Bytes that start and end like a file of the kind, with deterministic filler.
+QByteArray fileBytes(FileKind kind, qint64 size, quint64 seed) {
+    QByteArray head;
+    QByteArray tail;
+    switch (kind) {
+    case FileKind::Jpeg:
+        head = QByteArray::fromHex("FFD8FFE000104A46494600010100000100010000");
+        tail = QByteArray::fromHex("FFD9");
+        break;
+    case FileKind::Movie:
+        // ftyp box, then an mdat box holding the rest.
+        head = QByteArray::fromHex("0000001466747970717420200000000071742020");
+        head += QByteArray::fromHex("00000000") + QByteArrayLiteral("mdat");
+        break;
+    case FileKind::CanonRaw:
+        head = QByteArray::fromHex("49492A00100000004352020000000000");
+        break;
+    }
+    const qint64 total = std::max<qint64>(size, head.size() + tail.size());
+    QByteArray bytes(total, Qt::Uninitialized);
+    char *data = bytes.data();
+    Random random(seed);
+    for (qint64 i = 0; i < total; i += 8) {
+        const quint64 word = random.next();
+        std::memcpy(data + i, &word, size_t(std::min<qint64>(8, total - i)));
+    }
+    std::memcpy(data, head.constData(), size_t(head.size()));
+    std::memcpy(data + total - tail.size(), tail.constData(), size_t(tail.size()));
+    if (kind == FileKind::Movie)
+        qToBigEndian(quint32(total - 20), data + 20);
+    return bytes;
+}
+
+class Writer {
+public:
+    Writer(const QString &bundle, const SampleLibraryOptions &options)
+        : m_bundle(bundle)
+        , m_options(options)
+        , m_random(options.seed) {
+        const QDateTime newest = options.newestDate.isValid()
+                                     ? options.newestDate
+                                     : QDateTime::currentDateTimeUtc().date().startOfDay(Qt::UTC);
+        m_newestMs = newest.toMSecsSinceEpoch() - coreDataEpoch * 1000;
+    }
+
+    Status run() {
+        if (QFileInfo::exists(m_bundle) && !QDir(m_bundle).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            return Error{QStringLiteral("%1 already exists and is not empty").arg(m_bundle)};
+        if (!QDir().mkpath(m_bundle + QStringLiteral("/database")) || !QDir().mkpath(m_bundle + QStringLiteral("/originals")))
+            return Error{QStringLiteral("Cannot create the folders of %1").arg(m_bundle)};
+        makeAlbums();
+        makeAssets();
+        if (Status s = writeDatabase(); !s)
+            return s;
+        if (Status s = writeLegacyDatabaseStub(); !s)
+            return s;
+        if (m_options.withFiles) {
+            for (const SampleAsset &asset : std::as_const(m_assets)) {
+                if (Status s = writeFiles(asset); !s)
+                    return s;
+            }
+        }
+        return {};
+    }
+
+private:
+    qint64 originalSize() {
+        return m_options.originalSize > 0 ? m_options.originalSize : 20 * 1024 + m_random.below(180 * 1024);
+    }
+
+    void makeAlbums() {
+        auto add = [this](int entity, int kind, std::optional<QString> title, bool trashed, std::optional<int> parent) {
+            SampleAlbum album{int(m_albums.size()) + 1, entity, kind, std::move(title), trashed, parent,
+                              makeUuid(m_random)};
+            m_albums.append(album);
+            return album.pk;
+        };
+        const int root = add(entityFolder, albumKindRootFolder, std::nullopt, false, std::nullopt);
+        m_family = add(entityAlbum, albumKindUser, QStringLiteral("Family"), false, root);
+        m_holidays = add(entityAlbum, albumKindUser, QStringLiteral("Holidays"), false, root);
+        const int trips = add(entityFolder, albumKindFolder, QStringLiteral("Trips"), false, root);
+        m_bestOf = add(entityAlbum, albumKindUser, QStringLiteral("Best of"), false, trips);
+        m_untitled = add(entityAlbum, albumKindUser, std::nullopt, false, root);
+        m_trashedAlbum = add(entityAlbum, albumKindUser, QStringLiteral("Old trip"), true, trips);
+        add(entityCloudSharedAlbum, albumKindShared, QStringLiteral("Shared with friends"), false, std::nullopt);
+    }
+
+    void makeAssets() {
+        m_burstUuid = makeUuid(m_random);
+        m_assets.reserve(m_options.assetCount);
+        for (int i = 0; i < m_options.assetCount; ++i)
+            m_assets.append(makeAsset(i));
+    }
+
+    SampleAsset makeAsset(int index) {
+        const Role role = roleOf(index);
+        SampleAsset asset;
+        asset.pk = index + 1;
+        asset.uuid = makeUuid(m_random);
+        const qint64 age = m_random.below(twentyYears * 1000);
+        // Photos stores whole seconds for some imports and fractions for others.
+        const qint64 ms = m_newestMs - age;
+        if (role != Role::NoDate)
+            asset.dateMs = index % 3 == 0 ? ms - ms % 1000 : ms;
+        const bool video = role == Role::Video || role == Role::FavouriteVideo || role == Role::CloudVideo;
+        asset.kind = video ? 1 : 0;
+        const QString number = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0'));
+        asset.originalFilename = QStringLiteral("IMG_") + number + (video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"));
+        asset.parts.append(video ? moviePart(1, 1, {}, originalSize()) : jpegPart(originalSize()));
+        asset.favourite = role == Role::FavouriteImage || role == Role::FavouriteVideo || (index > 20 && index % 41 == 0);
+        switch (role) {
+        case Role::LivePhoto:
+            asset.kindSubtype = 2;
+            asset.parts.append(moviePart(3, 18, QStringLiteral("_3"), originalSize()));
+            break;
+        case Role::BurstKey:
+            asset.burstUuid = m_burstUuid;
+            asset.pickType = 16;
+            break;
+        case Role::BurstOther:
+            asset.burstUuid = m_burstUuid;
+            asset.pickType = 2;
+            asset.visibility = 2;
+            break;
+        case Role::RawPair:
+        case Role::CloudRawPair:
+            asset.parts.append(rawPart(originalSize()));
+            break;
+        case Role::Hidden:
+            asset.hidden = true;
+            break;
+        case Role::Trashed:
+            asset.trashed = true;
+            break;
+        default:
+            break;
+        }
+        if (role == Role::CloudImage || role == Role::CloudVideo || role == Role::CloudRawPair) {
+            asset.local = false;
+            asset.savedType = 6;
+        }
+        if (role == Role::FavouriteImage || role == Role::FavouriteVideo || index % 29 == 28)
+            asset.albums.append(m_bestOf);
+        if (index % 7 == 3)
+            asset.albums.append(m_family);
+        if (index % 11 == 5)
+            asset.albums.append(m_holidays);
+        if (index % 13 == 7)
+            asset.albums.append(m_untitled);
+        if (index % 5 == 1)
+            asset.albums.append(m_trashedAlbum);
+        return asset;
+    }
+
+    Status writeDatabase() {
+        Result<SqliteDatabase> opened = SqliteDatabase::open(
+            SqliteDatabase::fileUri(m_bundle + QStringLiteral("/database/Photos.sqlite")), true);
+        if (!opened)
+            return opened.error();
+        SqliteDatabase &db = opened.value();
+        for (const char *sql : {
+                 "PRAGMA journal_mode = DELETE",
+                 "PRAGMA cache_size = -65536",
+                 "BEGIN",
+                 "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, Z_MAX INTEGER)",
+                 "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB)",
+                 "CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZAVALANCHEPICKTYPE "
+                 "INTEGER, ZFAVORITE INTEGER, ZHASADJUSTMENTS INTEGER, ZHIDDEN INTEGER, ZKIND INTEGER, ZKINDSUBTYPE "
+                 "INTEGER, ZSAVEDASSETTYPE INTEGER, ZTRASHEDSTATE INTEGER, ZVISIBILITYSTATE INTEGER, "
+                 "ZADDITIONALATTRIBUTES INTEGER, ZDATECREATED TIMESTAMP, ZTRASHEDDATE TIMESTAMP, ZAVALANCHEUUID "
+                 "VARCHAR, ZDIRECTORY VARCHAR, ZFILENAME VARCHAR, ZUNIFORMTYPEIDENTIFIER VARCHAR, ZUUID VARCHAR)",
+                 "CREATE TABLE ZADDITIONALASSETATTRIBUTES (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, "
+                 "ZORIGINALFILESIZE INTEGER, ZTIMEZONEOFFSET INTEGER, ZASSET INTEGER, ZORIGINALFILENAME VARCHAR, "
+                 "ZTIMEZONENAME VARCHAR)",
+                 "CREATE TABLE ZINTERNALRESOURCE (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZDATALENGTH "
+                 "INTEGER, ZDATASTORESUBTYPE INTEGER, ZLOCALAVAILABILITY INTEGER, ZRECIPEID INTEGER, "
+                 "ZREMOTEAVAILABILITY INTEGER, ZRESOURCETYPE INTEGER, ZVERSION INTEGER, ZASSET INTEGER, ZCOMPACTUTI "
+                 "VARCHAR)",
+                 "CREATE TABLE ZGENERICALBUM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZKIND INTEGER, "
+                 "ZTRASHEDSTATE INTEGER, ZPARENTFOLDER INTEGER, ZTRASHEDDATE TIMESTAMP, ZTITLE VARCHAR, ZUUID "
+                 "VARCHAR)",
+                 "CREATE TABLE Z_28ASSETS (Z_28ALBUMS INTEGER, Z_3ASSETS INTEGER, Z_FOK_3ASSETS INTEGER, PRIMARY KEY "
+                 "(Z_28ALBUMS, Z_3ASSETS))",
+             }) {
+            if (Status s = db.exec(QString::fromLatin1(sql)); !s)
+                return s;
+        }
+        using Step = Status (Writer::*)(SqliteDatabase &);
+        for (Step step : {&Writer::writeMetadata, &Writer::writeAlbums, &Writer::writeAssetRows, &Writer::writeEntities}) {
+            if (Status s = (this->*step)(db); !s)
+                return s;
+        }
+        for (const char *sql : {
+                 "CREATE INDEX ZADDITIONALASSETATTRIBUTES_ZASSET_INDEX ON ZADDITIONALASSETATTRIBUTES (ZASSET)",
+                 "CREATE INDEX ZINTERNALRESOURCE_ZASSET_INDEX ON ZINTERNALRESOURCE (ZASSET)",
+                 "CREATE INDEX Z_28ASSETS_Z_3ASSETS_INDEX ON Z_28ASSETS (Z_3ASSETS, Z_28ALBUMS)",
+                 "CREATE INDEX ZASSET_ZDATECREATED_INDEX ON ZASSET (ZDATECREATED)",
+                 "COMMIT",
+             }) {
+            if (Status s = db.exec(QString::fromLatin1(sql)); !s)
+                return s;
+        }
+        return {};
+    }
+
+    Status writeEntities(SqliteDatabase &db) {
+        Result<SqliteStatement> insert =
+            db.prepare(u"INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?1, ?2, ?3, ?4)");
+        if (!insert)
+            return insert.error();
+        const qint64 assets = m_assets.size();
+        const struct {
+            int entity;
+            const char *name;
+            int super;
+            qint64 max;
+        } entities[] = {
+            {entityAttributes, "AdditionalAssetAttributes", 0, assets},
+            {entityAsset, "Asset", 0, assets},
+            {entityGenericAlbum, "GenericAlbum", 0, m_albums.size()},
+            {entityAlbum, "Album", entityGenericAlbum, 0},
+            {entityCloudSharedAlbum, "CloudSharedAlbum", entityAlbum, 0},
+            {entityFolder, "Folder", entityGenericAlbum, 0},
+            {entityResource, "InternalResource", 0, m_resourceCount},
+        };
+        for (const auto &e : entities) {
+            insert.value().bind(1, e.entity);
+            insert.value().bind(2, QString::fromLatin1(e.name));
+            insert.value().bind(3, e.super);
+            insert.value().bind(4, e.max);
+            if (Status s = insert.value().run(); !s)
+                return s;
+        }
+        return {};
+    }
+
+    Status writeMetadata(SqliteDatabase &db) {
+        Result<SqliteStatement> insert = db.prepare(u"INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?1, ?2)");
+        if (!insert)
+            return insert.error();
+        insert.value().bind(1, makeUuid(m_random));
+        insert.value().bind(2, BinaryPlist::dictionaryWithInteger(QStringLiteral("PLModelVersion"), modelVersion));
+        return insert.value().run();
+    }
+
+    Status writeAlbums(SqliteDatabase &db) {
+        Result<SqliteStatement> insert = db.prepare(
+            u"INSERT INTO ZGENERICALBUM (Z_PK, Z_ENT, Z_OPT, ZKIND, ZTRASHEDSTATE, ZPARENTFOLDER, ZTRASHEDDATE, ZTITLE, "
+            u"ZUUID) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7, ?8)");
+        if (!insert)
+            return insert.error();
+        SqliteStatement &row = insert.value();
+        for (const SampleAlbum &album : std::as_const(m_albums)) {
+            row.bind(1, album.pk);
+            row.bind(2, album.entity);
+            row.bind(3, album.kind);
+            row.bind(4, album.trashed ? 1 : 0);
+            if (album.parent)
+                row.bind(5, *album.parent);
+            if (album.trashed)
+                row.bind(6, double(m_newestMs) / 1000.0);
+            if (album.title)
+                row.bind(7, *album.title);
+            row.bind(8, album.uuid);
+            if (Status s = row.run(); !s)
+                return s;
+        }
+        return {};
+    }
+
+    Status writeAssetRows(SqliteDatabase &db) {
+        Result<SqliteStatement> asset = db.prepare(
+            u"INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZAVALANCHEPICKTYPE, ZFAVORITE, ZHASADJUSTMENTS, ZHIDDEN, ZKIND, "
+            u"ZKINDSUBTYPE, ZSAVEDASSETTYPE, ZTRASHEDSTATE, ZVISIBILITYSTATE, ZADDITIONALATTRIBUTES, ZDATECREATED, "
+            u"ZTRASHEDDATE, ZAVALANCHEUUID, ZDIRECTORY, ZFILENAME, ZUNIFORMTYPEIDENTIFIER, ZUUID) "
+            u"VALUES (?1, 3, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?1, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+        Result<SqliteStatement> attributes = db.prepare(
+            u"INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZORIGINALFILESIZE, ZTIMEZONEOFFSET, ZASSET, "
+            u"ZORIGINALFILENAME, ZTIMEZONENAME) VALUES (?1, 1, 1, ?2, 0, ?1, ?3, 'GMT')");
+        Result<SqliteStatement> resource = db.prepare(
+            u"INSERT INTO ZINTERNALRESOURCE (Z_PK, Z_ENT, Z_OPT, ZDATALENGTH, ZDATASTORESUBTYPE, ZLOCALAVAILABILITY, "
+            u"ZRECIPEID, ZREMOTEAVAILABILITY, ZRESOURCETYPE, ZVERSION, ZASSET, ZCOMPACTUTI) "
+            u"VALUES (?1, 39, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        Result<SqliteStatement> member =
+            db.prepare(u"INSERT INTO Z_28ASSETS (Z_28ALBUMS, Z_3ASSETS, Z_FOK_3ASSETS) VALUES (?1, ?2, ?3)");
+        for (const auto *statement : {&asset, &attributes, &resource, &member}) {
+            if (!*statement)
+                return statement->error();
+        }
+        for (const SampleAsset &a : std::as_const(m_assets)) {
+            SqliteStatement &row = asset.value();
+            row.bind(1, a.pk);
+            row.bind(2, a.pickType);
+            row.bind(3, a.favourite ? 1 : 0);
+            row.bind(4, a.hidden ? 1 : 0);
+            row.bind(5, a.kind);
+            row.bind(6, a.kindSubtype);
+            row.bind(7, a.savedType);
+            row.bind(8, a.trashed ? 1 : 0);
+            row.bind(9, a.visibility);
+            if (a.dateMs) {
+                if (*a.dateMs % 1000 == 0)
+                    row.bind(10, *a.dateMs / 1000);
+                else
+                    row.bind(10, double(*a.dateMs) / 1000.0);
+            }
+            if (a.trashed)
+                row.bind(11, double(m_newestMs) / 1000.0);
+            if (!a.burstUuid.isEmpty())
+                row.bind(12, a.burstUuid);
+            row.bind(13, a.directory());
+            row.bind(14, a.fileName(a.parts.constFirst()));
+            row.bind(15, a.kind == 1 ? QStringLiteral("com.apple.quicktime-movie") : QStringLiteral("public.jpeg"));
+            row.bind(16, a.uuid);
+            if (Status s = row.run(); !s)
+                return s;
+
+            attributes.value().bind(1, a.pk);
+            attributes.value().bind(2, a.parts.constFirst().size);
+            attributes.value().bind(3, a.originalFilename);
+            if (Status s = attributes.value().run(); !s)
+                return s;
+
+            for (const Part &part : a.parts) {
+                if (Status s = insertResource(resource.value(), a, part.resourceType, 0, 0, part.dataStoreSubtype,
+                                              part.size, a.local ? 1 : -1, part.compactUti);
+                    !s)
+                    return s;
+            }
+            // Thumbnails are resources too; the reader must pass them over.
+            if (Status s = insertResource(resource.value(), a, 0, 3, 65747, 0, 12000 + a.pk % 5000, 1,
+                                          QStringLiteral("1"));
+                !s)
+                return s;
+
+            for (qsizetype i = 0; i < a.albums.size(); ++i) {
+                member.value().bind(1, a.albums.at(i));
+                member.value().bind(2, a.pk);
+                member.value().bind(3, qint64(a.pk * 1024));
+                if (Status s = member.value().run(); !s)
+                    return s;
+            }
+        }
+        return {};
+    }
+
+    Status insertResource(SqliteStatement &row, const SampleAsset &asset, int type, int version, int recipe,
+                          int subtype, qint64 size, int local, const QString &uti) {
+        row.bind(1, ++m_resourceCount);
+        row.bind(2, size);
+        row.bind(3, subtype);
+        row.bind(4, local);
+        row.bind(5, recipe);
+        row.bind(6, 1);
+        row.bind(7, type);
+        row.bind(8, version);
+        row.bind(9, asset.pk);
+        row.bind(10, uti);
+        return row.run();
+    }
+
+    // Photos 5 and later keep a small stub of the old database beside Photos.sqlite.
+    Status writeLegacyDatabaseStub() {
+        Result<SqliteDatabase> opened =
+            SqliteDatabase::open(SqliteDatabase::fileUri(m_bundle + QStringLiteral("/database/photos.db")), true);
+        if (!opened)
+            return opened.error();
+        return opened.value().exec(
+            u"PRAGMA journal_mode = DELETE;"
+            u"CREATE TABLE LiGlobals (modelId INTEGER PRIMARY KEY, keyPath VARCHAR, value VARCHAR, blobValue BLOB);"
+            u"CREATE TABLE LiLibHistory (modelId INTEGER PRIMARY KEY, modDate TIMESTAMP, eventType VARCHAR, "
+            u"metaSchemaVersion INTEGER, libraryVersion INTEGER, comment VARCHAR);"
+            u"INSERT INTO LiGlobals (modelId, keyPath, value) VALUES (1, 'metaSchemaVersion', '3'), "
+            u"(2, 'libraryVersion', '6000'), (3, 'libraryCompatibleBackToVersion', '6000');");
+    }
+
+    Status writeFiles(const SampleAsset &asset) {
+        const QString root = m_bundle + (asset.local ? QStringLiteral("/originals/") : QStringLiteral("/orvane-icloud/"));
+        const QString folder = root + asset.directory();
+        if (!QDir().mkpath(folder))
+            return Error{QStringLiteral("Cannot create folder %1").arg(folder)};
+        for (qsizetype i = 0; i < asset.parts.size(); ++i) {
+            const Part &part = asset.parts.at(i);
+            QFile file(folder + QLatin1Char('/') + asset.fileName(part));
+            const QByteArray bytes = fileBytes(part.kind, part.size, m_options.seed ^ quint64(asset.pk * 31 + i));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+                return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
+        }
+        return {};
+    }
+
+    QString m_bundle;
+    SampleLibraryOptions m_options;
+    Random m_random;
+    qint64 m_newestMs = 0;
+    QList<SampleAlbum> m_albums;
+    QList<SampleAsset> m_assets;
+    QString m_burstUuid;
+    qint64 m_resourceCount = 0;
+    int m_family = 0;
+    int m_holidays = 0;
+    int m_bestOf = 0;
+    int m_untitled = 0;
+    int m_trashedAlbum = 0;
+};
+
+} // namespace
+
+Status writeSampleLibrary(const QString &bundlePath, const SampleLibraryOptions &options) {
+    Writer writer(QDir::cleanPath(QFileInfo(bundlePath).absoluteFilePath()), options);
+    return writer.run();
+}
