@@ -1,6 +1,6 @@
 #include "export/ProcessRunner.h"
 
-#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
@@ -23,11 +23,14 @@ QCoro::Task<ProcessResult> runProcess(QString executable, QStringList args, QStr
     process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     process.setStandardInputFile(QProcess::nullDevice());
 
-    if (!co_await qCoro(process).start())
+    process.start();
+    // Qt reports a failed start later, as a change to NotRunning with no `finished`; a
+    // wait for `started` alone would sit out its whole time-out. Meanwhile Qt drains both
+    // pipes, so a chatty child never stalls on a full pipe.
+    while (process.state() != QProcess::NotRunning)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.error() == QProcess::FailedToStart)
         co_return ProcessResult{false, process.errorString()};
-    // Qt drains both pipes while we wait, so a chatty child never stalls on a full pipe.
-    if (process.state() != QProcess::NotRunning)
-        co_await qCoro(process).waitForFinished(-1);
 
     QStringList parts;
     for (const QString &part :
