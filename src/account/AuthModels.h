@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The Supabase auth interface's answers, decoded by the rules of its JSON: every
+// member optional unless named required; a member of the wrong type fails the whole.
+
+struct UserInfo {
+    QString id; // required
+    std::optional<QString> email;
+};
+
+struct AuthResponse {
+    std::optional<QString> access_token;
+    std::optional<QString> refresh_token;
+    std::optional<UserInfo> user;
+};
+
+struct AuthError {
+    std::optional<QString> message;
+};
+
+std::optional<UserInfo> decodeUserInfo(const QByteArray &body);
+std::optional<AuthResponse> decodeAuthResponse(const QByteArray &body);
+std::optional<AuthError> decodeAuthError(const QByteArray &body);

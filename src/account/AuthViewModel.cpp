@@ -1,0 +1,97 @@
+#include "account/AuthViewModel.h"
+
+#include "account/PasswordRules.h"
+#include "account/SupabaseManager.h"
+
+#include <QPointer>
+
+AuthViewModel::AuthViewModel(SupabaseManager &account, QObject *parent)
+    : QObject(parent)
+    , m_account(account) {}
+
+bool AuthViewModel::passwordMeetsRequirements() const {
+    return checkPassword(m_password).all();
+}
+
+QCoro::Task<> AuthViewModel::signIn() {
+    if (m_email.isEmpty() || m_password.isEmpty()) {
+        setErrorMessage(QStringLiteral("Please enter your email and password."));
+        co_return;
+    }
+    QPointer<AuthViewModel> self(this);
+    setIsLoading(true);
+    setErrorMessage({});
+    const std::optional<QString> message = co_await m_account.signIn(m_email, m_password);
+    if (!self)
+        co_return;
+    setIsLoading(false);
+    if (message)
+        setErrorMessage(*message);
+}
+
+QCoro::Task<> AuthViewModel::signUp() {
+    if (m_email.isEmpty() || m_password.isEmpty()) {
+        setErrorMessage(QStringLiteral("Please fill in all fields."));
+        co_return;
+    }
+    if (m_password != m_confirmPassword) {
+        setErrorMessage(QStringLiteral("Passwords don't match."));
+        co_return;
+    }
+    if (!passwordMeetsRequirements()) {
+        setErrorMessage(QStringLiteral("Password doesn't meet the requirements."));
+        co_return;
+    }
+    QPointer<AuthViewModel> self(this);
+    setIsLoading(true);
+    setErrorMessage({});
+    const std::optional<QString> message = co_await m_account.signUp(m_email, m_password);
+    if (!self)
+        co_return;
+    setIsLoading(false);
+    if (message)
+        setErrorMessage(*message);
+    else
+        setSuccessMessage(QStringLiteral("Check your email to confirm your account, then sign in."));
+}
+
+QCoro::Task<> AuthViewModel::sendResetLink() {
+    if (m_email.isEmpty()) {
+        setErrorMessage(QStringLiteral("Please enter your email address."));
+        co_return;
+    }
+    QPointer<AuthViewModel> self(this);
+    setIsLoading(true);
+    setErrorMessage({});
+    const std::optional<QString> message = co_await m_account.resetPassword(m_email);
+    if (!self)
+        co_return;
+    setIsLoading(false);
+    if (message)
+        setErrorMessage(*message);
+    else
+        setSuccessMessage(QStringLiteral("Reset link sent — check your email."));
+}
+
+QCoro::Task<> AuthViewModel::handleAppleSignIn(AppleSignInResult result) {
+    if (!result) {
+        if (result.error().code != appleSignInCancelledCode)
+            setErrorMessage(result.error().message);
+        co_return;
+    }
+    if (!result->credential)
+        co_return;
+    QPointer<AuthViewModel> self(this);
+    setIsLoading(true);
+    co_await m_account.signInWithApple(*result->credential);
+    if (self)
+        setIsLoading(false);
+}
+
+void AuthViewModel::resetFields() {
+    setEmail({});
+    setPassword({});
+    setConfirmPassword({});
+    setErrorMessage({});
+    setSuccessMessage({});
+}

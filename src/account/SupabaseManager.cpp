@@ -1,0 +1,185 @@
+#include "account/SupabaseManager.h"
+
+#include "platform/Config.h"
+#include "platform/SecretStore.h"
+
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+namespace {
+
+// No address to send to, or no answer from it.
+QString sendFailureMessage(const Error &error) {
+    return error.code == SupabaseManager::invalidURL ? QStringLiteral("Invalid URL")
+                                                     : QStringLiteral("Network error");
+}
+
+// The server's own words for a refused sign-in or sign-up.
+std::optional<QString> serverMessage(const QByteArray &body) {
+    const std::optional<AuthError> error = decodeAuthError(body);
+    return error ? error->message : std::nullopt;
+}
+
+} // namespace
+
+SupabaseManager &SupabaseManager::shared() {
+    static SupabaseManager manager(SecretStore::shared());
+    return manager;
+}
+
+SupabaseManager::SupabaseManager(SecretStore &secrets, QObject *parent)
+    : QObject(parent)
+    , m_secrets(secrets) {
+    restoreSession();
+}
+
+SupabaseManager::~SupabaseManager() = default;
+
+QString SupabaseManager::supabaseURL() const {
+    QString url = Config::value(QStringLiteral("ov.supabaseURL"), "ORVANE_SUPABASE_URL");
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString SupabaseManager::supabaseAnonKey() const {
+    return Config::value(QStringLiteral("ov.supabaseAnonKey"), "ORVANE_SUPABASE_ANON_KEY");
+}
+
+bool SupabaseManager::isConfigured() const {
+    return !supabaseURL().isEmpty() && !supabaseAnonKey().isEmpty();
+}
+
+Result<QNetworkRequest> SupabaseManager::request(const QString &path) const {
+    const QUrl url(supabaseURL() + path, QUrl::StrictMode);
+    // Passwords and tokens go only to an https address (or a server on this machine).
+    if (!isConfigured() || !isTrustedEndpoint(url))
+        return Error(QStringLiteral("Invalid URL"), invalidURL);
+    QNetworkRequest request(url);
+    request.setRawHeader("apikey", supabaseAnonKey().toUtf8());
+    return request;
+}
+
+QCoro::Task<Result<HttpResponse>> SupabaseManager::post(QString path, QJsonObject body) {
+    Result<QNetworkRequest> built = request(path);
+    if (!built)
+        co_return built.error();
+    built.value().setRawHeader("Content-Type", "application/json");
+    co_return co_await sendHttpRequest(m_network, *built, "POST",
+                                       QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<> SupabaseManager::restoreSession() {
+    setIsRestoring(true);
+    const std::optional<QString> accessToken = co_await m_secrets.read(accessTokenKey);
+    if (accessToken) {
+        if (const std::optional<UserInfo> user = co_await fetchUser(*accessToken)) {
+            setIsAuthenticated(true);
+            setUserEmail(user->email.value_or(QString()));
+            setUserId(user->id);
+        } else if (const std::optional<QString> refreshToken = co_await m_secrets.read(refreshTokenKey)) {
+            co_await refreshSession(*refreshToken);
+        }
+    }
+    setIsRestoring(false);
+}
+
+QCoro::Task<std::optional<UserInfo>> SupabaseManager::fetchUser(QString accessToken) {
+    Result<QNetworkRequest> built = request(QStringLiteral("/auth/v1/user"));
+    if (!built)
+        co_return std::nullopt;
+    built.value().setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    const Result<HttpResponse> response = co_await sendHttpRequest(m_network, *built, "GET");
+    if (!response)
+        co_return std::nullopt;
+    co_return decodeUserInfo(response->body);
+}
+
+QCoro::Task<> SupabaseManager::refreshSession(QString refreshToken) {
+    const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
+    const Result<HttpResponse> response =
+        co_await post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), body);
+    if (!response)
+        co_return;
+    if (const std::optional<AuthResponse> session = decodeAuthResponse(response->body))
+        saveSession(*session);
+}
+
+void SupabaseManager::saveSession(const AuthResponse &response) {
+    const auto storeOrRemove = [this](const QString &key, const std::optional<QString> &token) {
+        if (token)
+            m_secrets.write(key, *token);
+        else
+            m_secrets.remove(key);
+    };
+    storeOrRemove(accessTokenKey, response.access_token);
+    storeOrRemove(refreshTokenKey, response.refresh_token);
+    setIsAuthenticated(response.access_token.has_value());
+    setUserEmail(response.user ? response.user->email.value_or(QString()) : QString());
+    setUserId(response.user ? response.user->id : QString());
+}
+
+QCoro::Task<std::optional<QString>> SupabaseManager::signIn(QString email, QString password) {
+    const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+    const Result<HttpResponse> response =
+        co_await post(QStringLiteral("/auth/v1/token?grant_type=password"), body);
+    if (!response)
+        co_return sendFailureMessage(response.error());
+    if (response->status == 200) {
+        if (const std::optional<AuthResponse> session = decodeAuthResponse(response->body)) {
+            saveSession(*session);
+            co_return std::nullopt;
+        }
+    }
+    co_return serverMessage(response->body).value_or(QStringLiteral("Sign in failed"));
+}
+
+QCoro::Task<std::optional<QString>> SupabaseManager::signUp(QString email, QString password) {
+    const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+    const Result<HttpResponse> response = co_await post(QStringLiteral("/auth/v1/signup"), body);
+    if (!response)
+        co_return sendFailureMessage(response.error());
+    if (response->status == 200) {
+        // Without tokens the project asks for an e-mail confirmation first.
+        const std::optional<AuthResponse> session = decodeAuthResponse(response->body);
+        if (session && session->access_token)
+            saveSession(*session);
+        co_return std::nullopt;
+    }
+    co_return serverMessage(response->body).value_or(QStringLiteral("Sign up failed"));
+}
+
+QCoro::Task<std::optional<QString>> SupabaseManager::resetPassword(QString email) {
+    const QJsonObject body{{QStringLiteral("email"), email}};
+    const Result<HttpResponse> response = co_await post(QStringLiteral("/auth/v1/recover"), body);
+    if (!response)
+        co_return sendFailureMessage(response.error());
+    if (response->status == 200)
+        co_return std::nullopt;
+    co_return QStringLiteral("Failed to send reset email");
+}
+
+QCoro::Task<> SupabaseManager::signInWithApple(AppleIDCredential credential) {
+    if (!credential.identityToken)
+        co_return;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString identityToken = utf8.decode(*credential.identityToken);
+    if (utf8.hasError())
+        co_return;
+    const QJsonObject body{{QStringLiteral("provider"), QStringLiteral("apple")},
+                           {QStringLiteral("id_token"), identityToken}};
+    const Result<HttpResponse> response =
+        co_await post(QStringLiteral("/auth/v1/token?grant_type=id_token"), body);
+    if (!response)
+        co_return;
+    if (const std::optional<AuthResponse> session = decodeAuthResponse(response->body))
+        saveSession(*session);
+}
+
+void SupabaseManager::signOut() {
+    m_secrets.remove(accessTokenKey);
+    m_secrets.remove(refreshTokenKey);
+    setIsAuthenticated(false);
+    setUserEmail({});
+    setUserId({});
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "account/AppleSignIn.h"
+#include "account/AuthModels.h"
+#include "engine/ObservedProperty.h"
+#include "platform/HttpExchange.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class SecretStore;
+
+// The account client: e-mail and password, password reset and Apple sign-in against a
+// Supabase project's auth interface, and the signed-in state the interface observes.
+// The session tokens live in the secret store and are restored at creation.
+class SupabaseManager : public QObject {
+    Q_OBJECT
+
+    OV_OBSERVED(bool, isAuthenticated, setIsAuthenticated) = false;
+    OV_OBSERVED(QString, userEmail, setUserEmail); // empty: absent
+    OV_OBSERVED(QString, userId, setUserId);       // empty: absent
+    // True while the stored session is being restored at creation.
+    OV_OBSERVED(bool, isRestoring, setIsRestoring) = false;
+
+public:
+    static SupabaseManager &shared();
+    explicit SupabaseManager(SecretStore &secrets, QObject *parent = nullptr);
+    ~SupabaseManager() override;
+
+    static inline const QString accessTokenKey = QStringLiteral("ov.accessToken");
+    static inline const QString refreshTokenKey = QStringLiteral("ov.refreshToken");
+    // Error code of a request whose address cannot be formed.
+    static constexpr int invalidURL = -1;
+
+    // The project's address and public anon key: settings, with no project built in.
+    QString supabaseURL() const;
+    QString supabaseAnonKey() const;
+    // False when no account service is set up; every request then fails with "Invalid URL".
+    bool isConfigured() const;
+
+    QCoro::Task<> restoreSession();
+    QCoro::Task<std::optional<UserInfo>> fetchUser(QString accessToken);
+    QCoro::Task<> refreshSession(QString refreshToken);
+    void saveSession(const AuthResponse &response);
+
+    // Each returns a message for the user, or nothing on success.
+    QCoro::Task<std::optional<QString>> signIn(QString email, QString password);
+    QCoro::Task<std::optional<QString>> signUp(QString email, QString password);
+    QCoro::Task<std::optional<QString>> resetPassword(QString email);
+    QCoro::Task<> signInWithApple(AppleIDCredential credential);
+    void signOut();
+
+private:
+    // The request for `path` (query included) with the project's headers; an Error
+    // with code `invalidURL` when no usable address can be formed.
+    Result<QNetworkRequest> request(const QString &path) const;
+    QCoro::Task<Result<HttpResponse>> post(QString path, QJsonObject body);
+
+    SecretStore &m_secrets;
+    QNetworkAccessManager m_network;
+};

@@ -1,0 +1,113 @@
+#include "google/CallbackServer.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+// Enough for any browser's request head; a longer one is judged on what came.
+constexpr qint64 maxRequestHead = 16 * 1024;
+
+// The page says what happened: "Connected!" only when a code arrived.
+const QByteArray connectedPage = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                 "<html><body><h2>Connected! You can close this window.</h2></body></html>";
+const QByteArray failedPage = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\n\r\n"
+                              "<html><body><h2>Google Photos was not connected. You can close this window "
+                              "and try again.</h2></body></html>";
+const QByteArray notFoundPage = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
+                                "<html><body><h2>Not found</h2></body></html>";
+
+Error callbackError(CallbackServer::ErrorCode code, const QString &description) {
+    return Error(description, code, QStringLiteral("CallbackServer"));
+}
+
+} // namespace
+
+CallbackServer::CallbackServer(quint16 port, QString expectedState, QObject *parent)
+    : QObject(parent)
+    , m_port(port)
+    , m_expectedState(std::move(expectedState)) {
+    QObject::connect(&m_server, &QTcpServer::newConnection, this, &CallbackServer::acceptConnections);
+    QObject::connect(&m_server, &QTcpServer::acceptError, this,
+                     [this] { finish(callbackError(AcceptFailed, QStringLiteral("Accept failed"))); });
+}
+
+CallbackServer::~CallbackServer() = default;
+
+Status CallbackServer::start() {
+    if (m_server.listen(QHostAddress::LocalHost, m_port))
+        return {};
+    if (m_server.serverError() == QAbstractSocket::SocketResourceError)
+        return callbackError(CouldNotCreateSocket, QStringLiteral("Could not create socket"));
+    return callbackError(CouldNotBind, QStringLiteral("Could not bind port %1").arg(m_port));
+}
+
+quint16 CallbackServer::port() const {
+    return m_server.isListening() ? m_server.serverPort() : m_port;
+}
+
+QCoro::Task<Result<QString>> CallbackServer::waitForCode(std::chrono::milliseconds timeout) {
+    if (!m_outcome) {
+        const auto signalled = co_await qCoro(this, &CallbackServer::finished, timeout);
+        if (!signalled)
+            finish(callbackError(TimedOut, QStringLiteral("Timed out waiting for the browser")));
+    }
+    co_return *m_outcome;
+}
+
+void CallbackServer::cancel() {
+    finish(callbackError(Cancelled, QStringLiteral("Connection cancelled")));
+}
+
+void CallbackServer::close() {
+    m_server.close();
+}
+
+void CallbackServer::acceptConnections() {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    }
+}
+
+void CallbackServer::readRequest(QTcpSocket *socket) {
+    const QByteArray head = socket->peek(maxRequestHead);
+    if (!head.contains("\r\n\r\n") && head.size() < maxRequestHead)
+        return;
+    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    answer(socket, head);
+}
+
+void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const QUrl target = QUrl::fromEncoded(requestLine.value(1));
+    const QUrlQuery query(target);
+
+    QByteArray page = failedPage;
+    if (target.path() != callbackPath) {
+        page = notFoundPage;
+    } else if (!m_expectedState.isEmpty() &&
+               query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == m_expectedState) {
+        const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+        if (!code.isEmpty()) {
+            page = connectedPage;
+            finish(code);
+        } else {
+            finish(callbackError(NoCode, QStringLiteral("No code in callback")));
+        }
+    }
+    socket->write(page);
+    socket->disconnectFromHost();
+}
+
+void CallbackServer::finish(Result<QString> outcome) {
+    if (m_outcome)
+        return;
+    m_outcome = std::move(outcome);
+    m_server.close();
+    Q_EMIT finished();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <chrono>
+#include <optional>
+
+class QTcpSocket;
+
+// The loopback listener that receives Google's redirect after the user has signed in
+// in the browser. Only a request for "/oauth/callback" that carries the state of this
+// connection attempt ends the wait; anything else is answered and ignored.
+class CallbackServer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr quint16 defaultPort = 9004;
+    static inline const QString callbackPath = QStringLiteral("/oauth/callback");
+
+    // Errors, domain "CallbackServer".
+    enum ErrorCode {
+        CouldNotCreateSocket = 1,
+        CouldNotBind = 2,
+        AcceptFailed = 3,
+        NoCode = 4,
+        TimedOut = 5,
+        Cancelled = 6
+    };
+
+    CallbackServer(quint16 port, QString expectedState, QObject *parent = nullptr);
+    ~CallbackServer() override;
+
+    // Listens on 127.0.0.1 only.
+    Status start();
+    // The port listened on (the one asked for, or the system's choice for 0).
+    quint16 port() const;
+
+    // The authorization code of the redirect, or why none came.
+    QCoro::Task<Result<QString>> waitForCode(std::chrono::milliseconds timeout);
+    void cancel();
+    void close();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &head);
+    void finish(Result<QString> outcome);
+
+    quint16 m_port;
+    QString m_expectedState;
+    QTcpServer m_server;
+    std::optional<Result<QString>> m_outcome;
+};

@@ -1,0 +1,116 @@
+// The Google Photos steps of an export run: the temporary folder that takes the
+// destination's place, and the upload of that folder once the export is done.
+
+#include "engine/AssetResources.h"
+#include "engine/OrvaneViewModel.h"
+#include "engine/RemainingTime.h"
+#include "google/GoogleOAuthManager.h"
+#include "google/GooglePhotosUploadDB.h"
+#include "google/GooglePhotosUploader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// The asset of each exported file: the export tool's own rows for this folder, and the
+// originals' file names where a name belongs to one eligible asset only.
+UploadAssetMap uploadAssetMap(OrvaneViewModel &engine, const QString &folder) {
+    UploadAssetMap map;
+    const QString prefix = QDir(folder).absolutePath() + QLatin1Char('/');
+    for (auto it = engine.exportedFileAssets.cbegin(); it != engine.exportedFileAssets.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            map.uuidByPath.insert(QFileInfo(it.key()).absoluteFilePath(), it.value());
+    }
+    QSet<QString> sharedNames;
+    for (const PhotoAsset &asset : engine.eligibleAssets) {
+        const QList<AssetResource> resources = engine.library().resources(asset);
+        const AssetResource *original = mainResource(asset, resources);
+        if (!original)
+            continue;
+        const QString uuid = assetUUID(asset.localIdentifier);
+        const auto known = map.uuidByFileName.constFind(original->originalFilename);
+        if (known != map.uuidByFileName.constEnd() && known.value() != uuid)
+            sharedNames.insert(original->originalFilename);
+        map.uuidByFileName.insert(original->originalFilename, uuid);
+    }
+    for (const QString &name : sharedNames)
+        map.uuidByFileName.remove(name);
+    return map;
+}
+
+QString googleSummary(const UploadOutcome &outcome) {
+    QStringList parts;
+    if (outcome.uploaded >= 1)
+        parts.append(QStringLiteral("%1 uploaded").arg(outcome.uploaded));
+    if (outcome.skipped >= 1)
+        parts.append(QStringLiteral("%1 already in Google Photos").arg(outcome.skipped));
+    if (outcome.failed >= 1)
+        parts.append(QStringLiteral("%1 failed").arg(outcome.failed));
+    return QStringLiteral("✓ Google Photos: ") + parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+GoogleOAuthManager &OrvaneViewModel::googleOAuth() const {
+    return m_services.googleOAuth ? *m_services.googleOAuth : GoogleOAuthManager::shared();
+}
+
+void OrvaneViewModel::createGoogleExportFolder() {
+    const QString name =
+        QStringLiteral("OrvaneGoogleExport-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    // The shared temporary folder is readable by everyone; the user's photos are not.
+    QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setDestinationURL(QUrl::fromLocalFile(path));
+    destinationURLForDeinit = m_destinationURL;
+}
+
+QCoro::Task<> OrvaneViewModel::googleHandOff() {
+    QPointer<OrvaneViewModel> self(this);
+    setProgressLabel(QStringLiteral("Uploading to Google Photos…"));
+    appendLog(QStringLiteral("Starting Google Photos upload…"), LogColour::Secondary);
+    setUploadPhase(true);
+    setUploadedCount(0);
+    setUploadTotalCount(0);
+    setGoogleSkippedCount(0);
+    setUploadCurrentFile({});
+    setUploadSpeedLabel({});
+    setUploadETALabel({});
+    setProgress(0);
+    QElapsedTimer started;
+    started.start();
+
+    const QString folder = m_destinationURL.toLocalFile();
+    const auto progress = [this, &started](qint64 uploaded, qint64 skipped, qint64 total,
+                                           const QString &fileName) {
+        setUploadedCount(uploaded);
+        setGoogleSkippedCount(skipped);
+        setUploadTotalCount(total);
+        setUploadCurrentFile(fileName);
+        const qint64 done = uploaded + skipped;
+        setProgress(total < 1 ? 0.0 : double(done) / double(total));
+        const double elapsed = started.nsecsElapsed() / 1e9;
+        if (elapsed > 1.0 && done >= 1) {
+            const double rate = done / elapsed;
+            const qint64 remaining = total - done;
+            setUploadSpeedLabel(filesPerSecondText(rate));
+            setUploadETALabel(remaining >= 1 ? remainingTimeText(remaining / rate) : QString());
+        }
+    };
+    GooglePhotosUploader uploader(googleUploadDB());
+    const UploadOutcome outcome =
+        co_await uploader.uploadFolder(folder, uploadAssetMap(*this, folder), googleOAuth(), progress, self);
+    if (!self)
+        co_return;
+
+    setUploadPhase(false);
+    appendLog(googleSummary(outcome), outcome.uploaded >= 1 ? LogColour::Green : LogColour::Orange);
+    QDir(folder).removeRecursively();
+    appendLog(QStringLiteral("Temp folder cleaned up"), LogColour::Secondary);
+    setDestinationURL(QUrl());
+    destinationURLForDeinit = QUrl();
+    setProgressLabel(QStringLiteral("Upload to Google Photos complete"));
+}

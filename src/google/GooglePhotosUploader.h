@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/EngineTypes.h"
+#include "engine/ObservedProperty.h"
+#include "google/UploadAssetMap.h"
+#include "platform/Error.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class GoogleOAuthManager;
+class GooglePhotosUploadDB;
+class OrvaneViewModel;
+
+// One file to upload.
+struct UploadItem {
+    QString url; // path inside the export folder
+    QString assetUUID;
+    qint64 fileSize = 0; // 0 when the size could not be read
+};
+
+struct UploadOutcome {
+    qint64 uploaded = 0;
+    qint64 skipped = 0;
+    qint64 failed = 0;
+};
+
+// (uploaded so far, skipped so far, total, file name)
+using UploadProgress = std::function<void(qint64, qint64, qint64, const QString &)>;
+
+// Moves the files of an export folder into the user's Google Photos library: each
+// file's bytes to the upload endpoint, then up to 50 upload tokens per batch-create.
+// Assets already recorded in the upload database are skipped; every created batch is
+// recorded at once. Lives for one run.
+class GooglePhotosUploader : public QObject {
+    Q_OBJECT
+
+    OV_OBSERVED(qint64, uploadedCount, setUploadedCount) = 0;
+    OV_OBSERVED(qint64, skippedCount, setSkippedCount) = 0;
+    OV_OBSERVED(qint64, totalCount, setTotalCount) = 0;
+    OV_OBSERVED(QString, currentFile, setCurrentFile);
+    OV_OBSERVED(bool, isUploading, setIsUploading) = false;
+
+public:
+    static constexpr int batchSize = 50;
+
+    explicit GooglePhotosUploader(GooglePhotosUploadDB &db, QObject *parent = nullptr);
+
+    // Never fails outward; messages go to the engine's log, and a stop of the engine's
+    // run ends the upload before its next file.
+    QCoro::Task<UploadOutcome> uploadFolder(QString folder, UploadAssetMap assets, GoogleOAuthManager &oauth,
+                                            UploadProgress progress, QPointer<OrvaneViewModel> engine);
+
+private:
+    std::optional<QList<UploadItem>> eligibleFiles(const QString &folder, const UploadAssetMap &assets) const;
+    bool isAlreadyUploaded(const UploadItem &item) const;
+    QCoro::Task<Result<QString>> uploadFile(UploadItem item, QString accessToken);
+    // Whether each media item was created, in the order of the tokens sent.
+    QCoro::Task<Result<QList<bool>>> createMediaItems(QStringList uploadTokens, QString accessToken);
+    bool isCancelled() const;
+    void log(const QString &text, LogColour colour) const;
+
+    GooglePhotosUploadDB &m_db;
+    QNetworkAccessManager m_network;
+    QPointer<OrvaneViewModel> m_engine;
+};

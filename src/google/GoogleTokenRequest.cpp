@@ -1,0 +1,40 @@
+#include "google/GoogleTokenRequest.h"
+
+#include "google/GoogleConfig.h"
+#include "platform/HttpExchange.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkRequest>
+
+QCoro::Task<Result<QJsonObject>> requestGoogleTokens(QNetworkAccessManager &network, FormFields fields,
+                                                     GoogleError whenNoToken) {
+    const QUrl endpoint = GoogleConfig::tokenEndpoint();
+    if (!isTrustedEndpoint(endpoint))
+        co_return Error(QStringLiteral("Google token address is not usable: %1").arg(endpoint.toString()));
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const Result<HttpResponse> response =
+        co_await sendHttpRequest(network, request, "POST", formBody(fields));
+    if (!response)
+        co_return response.error();
+
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(response->body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        co_return Error(parseError.errorString());
+    if (!json.isObject() || !json.object().value(QStringLiteral("access_token")).isString())
+        co_return googleError(whenNoToken);
+    co_return json.object();
+}
+
+QByteArray formBody(const FormFields &fields) {
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}

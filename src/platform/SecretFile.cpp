@@ -1,0 +1,48 @@
+#include "platform/SecretFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace SecretFile {
+
+QHash<QString, QString> read(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, QString> secrets;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            secrets.insert(it.key(), it.value().toString());
+    }
+    return secrets;
+}
+
+Status write(const QString &path, const QHash<QString, QString> &secrets) {
+    QJsonObject object;
+    for (auto it = secrets.begin(); it != secrets.end(); ++it)
+        object.insert(it.key(), it.value());
+    const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact);
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return Error(QStringLiteral("Cannot create the folder of %1").arg(path));
+    // A temporary file is created 0600, so the secrets are private from the first byte.
+    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return Error(QStringLiteral("Cannot write %1: %2").arg(path, temp.errorString()));
+    if (temp.write(data) != data.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return Error(QStringLiteral("Cannot write %1: %2").arg(path, temp.errorString()));
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return Error(QStringLiteral("Cannot replace %1").arg(path));
+    temp.setAutoRemove(false);
+    return {};
+}
+
+} // namespace SecretFile
