@@ -24,6 +24,7 @@
 class FolderPicker;
 class SSDExportDB;
 class GooglePhotosUploadDB;
+class GoogleOAuthManager;
 
 // What the engine talks to. Missing databases fall back to the process-wide ones;
 // tests hand in private instances.
@@ -32,6 +33,7 @@ struct EngineServices {
     FolderPicker *folderPicker = nullptr;
     SSDExportDB *ssdExportDB = nullptr;
     GooglePhotosUploadDB *googleUploadDB = nullptr;
+    GoogleOAuthManager *googleOAuth = nullptr;
 };
 
 using StringSet = QSet<QString>;
@@ -221,6 +223,7 @@ public:
     PhotoLibrary &library() const { return *m_services.library; }
     SSDExportDB &ssdExportDB() const;
     GooglePhotosUploadDB &googleUploadDB() const;
+    GoogleOAuthManager &googleOAuth() const; // google/GoogleExportRun.cpp
 
 Q_SIGNALS:
     // One line appended to the log, so a view can add it without re-reading the list.
