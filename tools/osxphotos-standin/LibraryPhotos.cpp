@@ -1,0 +1,81 @@
+#include "LibraryPhotos.h"
+
+#include "platform/DeletionJournal.h"
+#include "platform/PhotosDatabase.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// ZAVALANCHEPICKTYPE bits of a burst's key frame (16) and of frames the user picked (8).
+constexpr int burstPickedFlags = 16 | 8;
+
+bool isUnpickedBurstFrame(const AssetRecord &asset) {
+    return asset.isBurstMember() && asset.burstPickType != 0 && (asset.burstPickType & burstPickedFlags) == 0;
+}
+
+// osxphotos files a date it cannot represent (none, or past the year 9999) under 1970-01-01.
+qint64 wallClock(const AssetRecord &asset) {
+    const QDateTime &created = asset.creationDate;
+    if (!created.isValid() || created.date().year() > 9999)
+        return 0;
+    return created.toSecsSinceEpoch() + asset.timeZoneOffset.value_or(0);
+}
+
+SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset) {
+    SourcePhoto photo;
+    photo.uuid = asset.uuid();
+    photo.originalName = asset.originalFilename;
+    photo.libraryFileName = asset.fileName;
+    photo.createdWallClock = wallClock(asset);
+    if (const ResourceRecord *main = asset.mainResource())
+        photo.originalPath = library.originalFile(asset, *main).path;
+    for (const ResourceRecord &resource : asset.resources) {
+        if (resource.type != ResourceType::AlternatePhoto)
+            continue;
+        const QString path = library.originalFile(asset, resource).path;
+        const QString extension = path.isEmpty() ? resource.extension : QFileInfo(path).suffix();
+        photo.raw =
+            RawOriginal{path, QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("raw") : extension)};
+        break;
+    }
+    return photo;
+}
+
+} // namespace
+
+Result<LibraryPhotos> loadLibraryPhotos(const QString &bundlePath, const QString &dataDirectory) {
+    const Result<SnapshotPointer> snapshot = PhotosDatabase::load(bundlePath);
+    if (!snapshot)
+        return snapshot.error();
+    const Result<QSet<QString>> deleted = DeletionJournal(dataDirectory, bundlePath).load();
+    if (!deleted)
+        return deleted.error();
+    const LibrarySnapshot &library = **snapshot;
+    LibraryPhotos result;
+    result.photosVersion = library.modelVersion / 1000 - 8;
+    for (const AssetRecord &asset : library.assets) {
+        if (asset.isTrashed() || deleted->contains(asset.uuid()) || isUnpickedBurstFrame(asset))
+            continue;
+        result.photos.append(sourcePhoto(library, asset));
+    }
+    std::sort(result.photos.begin(), result.photos.end(),
+              [](const SourcePhoto &a, const SourcePhoto &b) { return a.uuid < b.uuid; });
+    return result;
+}
+
+QList<SourcePhoto> selectPhotos(const QList<SourcePhoto> &photos, const QStringList &fromFile,
+                                const QStringList &given) {
+    if (fromFile.isEmpty() && given.isEmpty())
+        return photos;
+    const QSet<QString> wanted =
+        QSet<QString>(fromFile.begin(), fromFile.end()) + QSet<QString>(given.begin(), given.end());
+    QList<SourcePhoto> selected;
+    std::copy_if(photos.begin(), photos.end(), std::back_inserter(selected),
+                 [&](const SourcePhoto &photo) { return wanted.contains(photo.uuid); });
+    return selected;
+}

@@ -1,0 +1,163 @@
+#include "PhotoExporter.h"
+
+#include "DestinationName.h"
+#include "ExportNaming.h"
+#include "FileCopy.h"
+#include "FileSignature.h"
+#include "Interruption.h"
+#include "OsError.h"
+#include "ToolOutput.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Python's datetime.now().isoformat(): local time, microseconds unless zero.
+QString localIsoNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    QString iso = QString::fromLatin1(text);
+    if (micros != 0)
+        iso += QStringLiteral(".%1").arg(qint64(micros), 6, 10, QLatin1Char('0'));
+    return iso;
+}
+
+bool isFileOnDisk(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+PhotoExporter::PhotoExporter(QString destination, ExportStateDb &db, ExportReport &report)
+    : m_destination(std::move(destination))
+    , m_db(db)
+    , m_report(report) {}
+
+QString PhotoExporter::absolute(const QString &relativePath) const {
+    return m_destination + QLatin1Char('/') + relativePath;
+}
+
+Status PhotoExporter::exportPhoto(const SourcePhoto &photo, int number, int count) {
+    ToolOutput::verbose(QStringLiteral("Exporting %1 (%2) (%3/%4)")
+                            .arg(photo.originalName, photo.libraryFileName)
+                            .arg(number)
+                            .arg(count));
+    ++m_totals.photos;
+    PhotoFiles files;
+    files.datetime = localIsoNow();
+
+    const QString folder = ExportNaming::folder(photo.createdWallClock);
+    std::error_code failure;
+    std::filesystem::create_directories(QFile::encodeName(absolute(folder)).toStdString(), failure);
+    if (failure)
+        return osError(failure.value(), absolute(folder));
+
+    const QString name = ExportNaming::fileName(photo.originalName, photo.libraryFileName);
+    const Result<QString> main = destinationName(m_db, m_destination, folder, name, photo.uuid);
+    if (!main)
+        return main.error();
+    if (Status done = exportFile(photo, photo.originalPath, *main, false, files); !done)
+        return done;
+    if (photo.raw) {
+        const QString rawName = ExportNaming::rawFileName(QFileInfo(*main).fileName(), photo.raw->suffix);
+        const Result<QString> raw = destinationName(m_db, m_destination, folder, rawName, photo.uuid);
+        if (!raw)
+            return raw.error();
+        if (Status done = exportFile(photo, photo.raw->path, *raw, true, files); !done)
+            return done;
+    }
+
+    for (const QString &path : std::as_const(files.newFiles))
+        ToolOutput::verbose(QStringLiteral("Exported new file %1").arg(path));
+    for (const QString &path : std::as_const(files.updatedFiles))
+        ToolOutput::verbose(QStringLiteral("Exported updated file %1").arg(path));
+    for (const QString &path : std::as_const(files.skippedFiles))
+        ToolOutput::verbose(QStringLiteral("Skipped up to date file %1").arg(path));
+    return m_report.append(files.rows);
+}
+
+Status PhotoExporter::exportFile(const SourcePhoto &photo, const QString &source, const QString &relativePath,
+                                 bool isRaw, PhotoFiles &files) {
+    const QString target = absolute(relativePath);
+    ReportRow row;
+    row.datetime = files.datetime;
+    row.filename = target;
+
+    if (!isFileOnDisk(source)) {
+        ToolOutput::verbose(
+            isRaw
+                ? QStringLiteral("Skipping missing raw photo for %1 (%2)").arg(photo.originalName, photo.uuid)
+                : QStringLiteral("Skipping missing original photo %1 (%2)")
+                      .arg(photo.originalName, photo.uuid));
+        ++m_totals.missing;
+        row.missing = true;
+        files.rows.append(row);
+        return m_db.addHistory(relativePath, photo.uuid, QStringLiteral("missing"));
+    }
+
+    const std::optional<ExportRecord> record = m_db.record(relativePath);
+    const bool ours = record && record->uuid == photo.uuid;
+    const std::optional<FileSignature> existing = fileSignature(target);
+    if (ours && existing && record->dest == existing) {
+        ++m_totals.skipped;
+        row.skipped = true;
+        files.rows.append(row);
+        files.skippedFiles.append(target);
+        return m_db.addHistory(relativePath, photo.uuid, QStringLiteral("skip"));
+    }
+    // Only a file this photo wrote earlier is replaced; anything else in the way
+    // (something that appeared since the name was chosen) makes the copy fail.
+    const bool replacing = ours && existing;
+
+    const std::optional<FileSignature> sourceSignature = fileSignature(source);
+    if (Status started = m_db.startWrite(relativePath, photo.uuid, sourceSignature.value_or(FileSignature{}));
+        !started)
+        return started;
+    const Status copied =
+        replacing ? FileCopy::copyReplacing(source, target) : FileCopy::copyNew(source, target);
+    if (!copied) {
+        if (Interruption::requested())
+            return copied;
+        const QString name = QFileInfo(target).fileName();
+        ToolOutput::echo(QStringLiteral("Error exporting photo (%1: %2) as %3: %4")
+                             .arg(photo.uuid, photo.originalName, name, copied.error.message));
+        ++m_totals.errors;
+        ReportRow error;
+        error.datetime = files.datetime;
+        error.filename = m_destination + QLatin1Char('/') + name;
+        error.error = copied.error.message;
+        files.rows.append(error);
+        return {};
+    }
+    const std::optional<FileSignature> written = fileSignature(target);
+    if (Status finished = m_db.finishWrite(relativePath, written.value_or(FileSignature{})); !finished)
+        return finished;
+
+    ToolOutput::verbose(QStringLiteral("Exported %1 to %2").arg(photo.originalName, target));
+    row.exported = true;
+    if (replacing) {
+        ++m_totals.updated;
+        row.updated = true;
+        files.updatedFiles.append(target);
+    } else {
+        ++m_totals.exported;
+        row.isNew = true;
+        files.newFiles.append(target);
+    }
+    files.rows.append(row);
+    return m_db.addHistory(relativePath, photo.uuid,
+                           replacing ? QStringLiteral("update: DEST_SIG_DIFFERENT") : QStringLiteral("new"));
+}
