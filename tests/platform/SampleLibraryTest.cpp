@@ -1,0 +1,195 @@
+#include "LibraryFixtures.h"
+#include "TestEnvironment.h"
+
+#include "platform/PhotosDatabase.h"
+#include "platform/SampleLibraryWriter.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace LibraryFixtures;
+
+class SampleLibraryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyCaseIsThere();
+    void filesMatchTheDatabase_data();
+    void filesMatchTheDatabase();
+    void sameOptionsSameLibrary();
+    void refusesAFolderInUse();
+    void databaseOnly();
+};
+
+static SnapshotPointer loadSample(const QString &parent, const SampleLibraryOptions &options) {
+    QDir().mkpath(parent);
+    const Result<SnapshotPointer> loaded = PhotosDatabase::load(writeSample(parent, options));
+    if (!loaded)
+        qWarning() << loaded.error().message;
+    return loaded ? *loaded : nullptr;
+}
+
+void SampleLibraryTest::everyCaseIsThere() {
+    QTemporaryDir dir;
+    SampleLibraryOptions options;
+    options.newestDate = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
+    const SnapshotPointer snapshot = loadSample(dir.path(), options);
+    QVERIFY(snapshot);
+    QCOMPARE(snapshot->modelVersion, 17120);
+    QCOMPARE(snapshot->assets.size(), 60);
+
+    int images = 0, videos = 0, undated = 0, favourites = 0, live = 0, pairs = 0, hidden = 0, trashed = 0;
+    int burstListed = 0, burstHidden = 0, cloud = 0, inAlbum = 0;
+    for (const AssetRecord &asset : snapshot->assets) {
+        if (asset.creationDate.isValid()) {
+            QVERIFY(asset.creationDate <= options.newestDate);
+            QVERIFY(asset.creationDate > options.newestDate.addYears(-20).addDays(-1));
+        }
+        undated += !asset.creationDate.isValid();
+        hidden += asset.hidden;
+        trashed += asset.isTrashed();
+        if (asset.isBurstMember())
+            (asset.inUserLibrary() ? burstListed : burstHidden) += 1;
+        if (!asset.inUserLibrary())
+            continue;
+        images += asset.mediaType() == MediaType::Image;
+        videos += asset.mediaType() == MediaType::Video;
+        favourites += asset.favorite;
+        live += asset.kindSubtype == 2;
+        inAlbum += !asset.albums.isEmpty();
+        for (const ResourceRecord &resource : asset.resources)
+            pairs += resource.type == ResourceType::AlternatePhoto;
+        cloud += !snapshot->originalFile(asset, *asset.mainResource()).locallyAvailable;
+    }
+    QVERIFY(images > 30);
+    QVERIFY(videos > 5);
+    QVERIFY(undated >= 2);
+    QVERIFY(favourites >= 3);
+    QCOMPARE(live, 1);
+    QCOMPARE(pairs, 2); // one local, one only in iCloud
+    QCOMPARE(hidden, 1);
+    QCOMPARE(trashed, 1);
+    QCOMPARE(burstListed, 1);
+    QCOMPARE(burstHidden, 2);
+    QVERIFY(cloud >= 4);
+    QVERIFY(inAlbum > 10);
+
+    QStringList titles;
+    for (const AlbumRecord &album : snapshot->albums)
+        titles.append(album.title.value_or(QStringLiteral("<none>")));
+    QCOMPARE(titles, (QStringList{"<none>", "Best of", "Family", "Holidays", "Shared with friends"}));
+}
+
+void SampleLibraryTest::filesMatchTheDatabase_data() {
+    QTest::addColumn<qint64>("originalSize");
+    QTest::newRow("varied sizes") << qint64(0);
+    QTest::newRow("fixed size") << qint64(300000);
+}
+
+void SampleLibraryTest::filesMatchTheDatabase() {
+    QFETCH(qint64, originalSize);
+    QTemporaryDir dir;
+    SampleLibraryOptions options;
+    options.originalSize = originalSize;
+    const SnapshotPointer snapshot = loadSample(dir.path(), options);
+    QVERIFY(snapshot);
+    const QString standIn = snapshot->cloudStandInDirectory() + QLatin1Char('/');
+    int files = 0;
+    for (const AssetRecord &asset : snapshot->assets) {
+        QCOMPARE(asset.originalFileSize, asset.mainResource()->dataLength);
+        for (const OriginalFile &file : snapshot->originalFiles(asset)) {
+            const bool local = file.locallyAvailable;
+            const QString path = local ? file.path : standIn + file.relativePath;
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QCOMPARE(local, !QFileInfo::exists(standIn + file.relativePath));
+            QFile bytes(path);
+            QVERIFY(bytes.open(QIODevice::ReadOnly));
+            const QByteArray content = bytes.readAll();
+            QCOMPARE(content.size(), *file.dataLength);
+            if (originalSize > 0)
+                QCOMPARE(content.size(), originalSize);
+            else
+                QVERIFY(content.size() >= 20 * 1024 && content.size() <= 200 * 1024);
+            if (path.endsWith(QStringLiteral(".jpeg"))) {
+                QVERIFY(content.startsWith("\xFF\xD8\xFF"));
+                QVERIFY(content.endsWith("\xFF\xD9"));
+            } else if (path.endsWith(QStringLiteral(".mov"))) {
+                QCOMPARE(content.mid(4, 4), QByteArrayLiteral("ftyp"));
+            }
+            ++files;
+        }
+    }
+    int onDisk = 0;
+    for (QDirIterator it(snapshot->bundlePath, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++onDisk;
+    // Every original once, plus the two database files.
+    QCOMPARE(onDisk, files + 2);
+    QVERIFY(QFileInfo::exists(snapshot->bundlePath + QStringLiteral("/database/photos.db")));
+}
+
+void SampleLibraryTest::sameOptionsSameLibrary() {
+    QTemporaryDir dir;
+    SampleLibraryOptions options;
+    options.withFiles = false;
+    options.newestDate = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
+    const SnapshotPointer first = loadSample(dir.filePath(QStringLiteral("a")), options);
+    const SnapshotPointer second = loadSample(dir.filePath(QStringLiteral("b")), options);
+    options.seed = 2;
+    const SnapshotPointer otherSeed = loadSample(dir.filePath(QStringLiteral("c")), options);
+    QVERIFY(first && second && otherSeed);
+    auto describe = [](const LibrarySnapshot &snapshot) {
+        QStringList rows;
+        for (const AssetRecord &asset : snapshot.assets)
+            rows.append(asset.localIdentifier + asset.creationDate.toString(Qt::ISODateWithMs) +
+                        QString::number(asset.mainResource()->dataLength.value_or(-1)));
+        return rows;
+    };
+    QCOMPARE(describe(*second), describe(*first));
+    QVERIFY(describe(*otherSeed) != describe(*first));
+    QFile a(databasePath(first->bundlePath));
+    QFile b(databasePath(second->bundlePath));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QVERIFY(a.readAll() == b.readAll());
+}
+
+void SampleLibraryTest::refusesAFolderInUse() {
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("Existing.photoslibrary"));
+    QDir().mkpath(bundle + QStringLiteral("/database"));
+    QFile keep(bundle + QStringLiteral("/database/Photos.sqlite"));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("precious");
+    keep.close();
+    const Status written = writeSampleLibrary(bundle);
+    QVERIFY(!written.ok());
+    QVERIFY(written.error.message.contains(QStringLiteral("already exists")));
+    QVERIFY(keep.open(QIODevice::ReadOnly));
+    QCOMPARE(keep.readAll(), QByteArrayLiteral("precious"));
+
+    // An empty folder is fine.
+    const QString empty = dir.filePath(QStringLiteral("Empty.photoslibrary"));
+    QDir().mkpath(empty);
+    QVERIFY(writeSampleLibrary(empty).ok());
+}
+
+void SampleLibraryTest::databaseOnly() {
+    QTemporaryDir dir;
+    SampleLibraryOptions options;
+    options.withFiles = false;
+    options.assetCount = 500;
+    const SnapshotPointer snapshot = loadSample(dir.path(), options);
+    QVERIFY(snapshot);
+    QCOMPARE(snapshot->assets.size(), 500);
+    QVERIFY(!QFileInfo::exists(snapshot->cloudStandInDirectory()));
+    QVERIFY(QDir(snapshot->originalsDirectory()).isEmpty());
+    // The database alone still says where the originals are.
+    qsizetype local = 0;
+    for (const AssetRecord &asset : snapshot->assets)
+        local += asset.mainResource()->localAvailability >= 1;
+    QVERIFY(local > 400);
+}
+
+ORVANE_TEST_MAIN(SampleLibraryTest)
+#include "SampleLibraryTest.moc"

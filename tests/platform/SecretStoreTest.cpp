@@ -1,0 +1,111 @@
+#include "support/TestEnvironment.h"
+
+#include "platform/SecretFile.h"
+#include "platform/SecretStore.h"
+
+#include "support/AwaitTask.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool keyringMode() { return qEnvironmentVariable("ORVANE_TEST_KEYRING") == QLatin1String("1"); }
+
+std::optional<QString> readBack(SecretStore &store, const QString &key) { return awaitTask(store.read(key)); }
+
+const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+const QRegularExpression fallbackNotice(QStringLiteral("^No keyring service available"));
+
+} // namespace
+
+class SecretStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        // Without the keyring wrapper, make sure no session bus of the machine is reached.
+        if (!keyringMode())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus");
+    }
+
+    void fileStoreKeepsChangesInOrderAndPrivate() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new/folder/secrets.json"));
+        SecretStore store({.fallbackPath = path, .backend = SecretStore::Backend::FileOnly});
+        store.write(QStringLiteral("a"), QStringLiteral("1"));
+        store.write(QStringLiteral("b"), QStringLiteral("2"));
+        store.remove(QStringLiteral("b"));
+        store.write(QStringLiteral("a"), QStringLiteral("3"));
+        // Readers see the changes before they are stored.
+        QCOMPARE(readBack(store, QStringLiteral("a")), QStringLiteral("3"));
+        QCOMPARE(readBack(store, QStringLiteral("b")), std::nullopt);
+        QCoro::waitFor(store.flush());
+
+        QCOMPARE(QFileInfo(path).permissions() & 0x0FFF, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        SecretStore reopened({.fallbackPath = path, .backend = SecretStore::Backend::FileOnly});
+        QCOMPARE(readBack(reopened, QStringLiteral("a")), QStringLiteral("3"));
+        QCOMPARE(readBack(reopened, QStringLiteral("b")), std::nullopt);
+    }
+
+    void withoutKeyringServiceFallsBackToFileOnce() {
+        if (keyringMode())
+            QSKIP("a keyring service runs here");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("secrets.json"));
+        QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
+        SecretStore store({.fallbackPath = path});
+        store.write(QStringLiteral("token"), QStringLiteral("secret"));
+        store.write(QStringLiteral("other"), QStringLiteral("value"));
+        QCoro::waitFor(store.flush());
+        QVERIFY(store.usingFallbackFile());
+        QCOMPARE(SecretFile::read(path).value(QStringLiteral("token")), QStringLiteral("secret"));
+        QCOMPARE(QFileInfo(path).permissions() & 0x0FFF, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+        QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
+        SecretStore nextRun({.fallbackPath = path});
+        QCOMPARE(readBack(nextRun, QStringLiteral("token")), QStringLiteral("secret"));
+    }
+
+    void keyringHoldsSecretsOutsideTheFile() {
+        if (!keyringMode())
+            QSKIP("needs the keyring wrapper (run-with-keyring.sh)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("secrets.json"));
+        // A copy kept in the file while no keyring ran must not outlive the move into the keyring.
+        QVERIFY(SecretFile::write(path, {{QStringLiteral("token"), QStringLiteral("old")}}).ok());
+        SecretStore store({.service = QStringLiteral("OrvaneTest"), .fallbackPath = path});
+        QCOMPARE(readBack(store, QStringLiteral("token")), QStringLiteral("old"));
+        store.write(QStringLiteral("token"), QStringLiteral("secret"));
+        QCoro::waitFor(store.flush());
+        QVERIFY(!store.usingFallbackFile());
+        QVERIFY(!SecretFile::read(path).contains(QStringLiteral("token")));
+
+        SecretStore nextRun({.service = QStringLiteral("OrvaneTest"), .fallbackPath = path});
+        QCOMPARE(readBack(nextRun, QStringLiteral("token")), QStringLiteral("secret"));
+        nextRun.remove(QStringLiteral("token"));
+        QCoro::waitFor(nextRun.flush());
+        SecretStore afterRemoval({.service = QStringLiteral("OrvaneTest"), .fallbackPath = path});
+        QCOMPARE(readBack(afterRemoval, QStringLiteral("token")), std::nullopt);
+    }
+
+    void keyringThatDoesNotAnswerCountsAsNone() {
+        if (!keyringMode())
+            QSKIP("needs the keyring wrapper (run-with-keyring.sh)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("secrets.json"));
+        QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
+        SecretStore store({.service = QStringLiteral("OrvaneTest"), .fallbackPath = path, .keyringTimeout = 0ms});
+        store.write(QStringLiteral("token"), QStringLiteral("secret"));
+        QCoro::waitFor(store.flush());
+        QVERIFY(store.usingFallbackFile());
+        QCOMPARE(SecretFile::read(path).value(QStringLiteral("token")), QStringLiteral("secret"));
+    }
+};
+
+ORVANE_TEST_MAIN(SecretStoreTest)
+#include "SecretStoreTest.moc"
