@@ -1,9 +1,9 @@
 #include "ExportStateDb.h"
 
-#include <QDateTime>
+#include "IsoTime.h"
+
 #include <QFileInfo>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <utility>
 
@@ -188,7 +188,7 @@ Status ExportStateDb::addHistory(const QString &relativePath, const QString &uui
     if (!entry)
         return entry.error();
     entry.value().bind(1, QStringView(key));
-    entry.value().bind(2, QStringView(utcNow()));
+    entry.value().bind(2, QStringView(IsoTime::utcNow()));
     entry.value().bind(3, QStringView(action));
     return entry.value().run();
 }

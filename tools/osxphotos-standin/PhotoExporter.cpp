@@ -5,35 +5,18 @@
 #include "FileCopy.h"
 #include "FileSignature.h"
 #include "Interruption.h"
+#include "IsoTime.h"
 #include "OsError.h"
 #include "ToolOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 namespace {
-
-// Python's datetime.now().isoformat(): local time, microseconds unless zero.
-QString localIsoNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    QString iso = QString::fromLatin1(text);
-    if (micros != 0)
-        iso += QStringLiteral(".%1").arg(qint64(micros), 6, 10, QLatin1Char('0'));
-    return iso;
-}
 
 bool isFileOnDisk(const QString &path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
@@ -57,7 +40,7 @@ Status PhotoExporter::exportPhoto(const SourcePhoto &photo, int number, int coun
                             .arg(count));
     ++m_totals.photos;
     PhotoFiles files;
-    files.datetime = localIsoNow();
+    files.datetime = IsoTime::localNow();
 
     const QString folder = ExportNaming::folder(photo.createdWallClock);
     std::error_code failure;
