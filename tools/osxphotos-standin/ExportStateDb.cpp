@@ -50,10 +50,6 @@ Result<SqliteDatabase> openFile(const QString &path) {
     return db;
 }
 
-QString utcNow() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
-
 } // namespace
 
 QString normalizedExportPath(const QString &relativePath) {
