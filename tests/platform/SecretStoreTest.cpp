@@ -5,19 +5,29 @@
 
 #include "support/AwaitTask.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-bool keyringMode() { return qEnvironmentVariable("ORVANE_TEST_KEYRING") == QLatin1String("1"); }
+bool keyringMode() {
+    return qEnvironmentVariable("ORVANE_TEST_KEYRING") == QLatin1String("1");
+}
 
-std::optional<QString> readBack(SecretStore &store, const QString &key) { return awaitTask(store.read(key)); }
+std::optional<QString> readBack(SecretStore &store, const QString &key) {
+    return awaitTask(store.read(key));
+}
 
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The file's permission bits as the system has them.
+int unixMode(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
 
 const QRegularExpression fallbackNotice(QStringLiteral("^No keyring service available"));
 
@@ -46,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(readBack(store, QStringLiteral("b")), std::nullopt);
         QCoro::waitFor(store.flush());
 
-        QCOMPARE(QFileInfo(path).permissions() & 0x0FFF, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(unixMode(path), 0600);
         SecretStore reopened({.fallbackPath = path, .backend = SecretStore::Backend::FileOnly});
         QCOMPARE(readBack(reopened, QStringLiteral("a")), QStringLiteral("3"));
         QCOMPARE(readBack(reopened, QStringLiteral("b")), std::nullopt);
@@ -57,6 +67,7 @@ private Q_SLOTS:
             QSKIP("a keyring service runs here");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secrets.json"));
+        QTest::failOnWarning(fallbackNotice); // beyond the one notice per store expected below
         QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
         SecretStore store({.fallbackPath = path});
         store.write(QStringLiteral("token"), QStringLiteral("secret"));
@@ -64,7 +75,7 @@ private Q_SLOTS:
         QCoro::waitFor(store.flush());
         QVERIFY(store.usingFallbackFile());
         QCOMPARE(SecretFile::read(path).value(QStringLiteral("token")), QStringLiteral("secret"));
-        QCOMPARE(QFileInfo(path).permissions() & 0x0FFF, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(unixMode(path), 0600);
 
         QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
         SecretStore nextRun({.fallbackPath = path});
@@ -99,7 +110,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secrets.json"));
         QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
-        SecretStore store({.service = QStringLiteral("OrvaneTest"), .fallbackPath = path, .keyringTimeout = 0ms});
+        SecretStore store(
+            {.service = QStringLiteral("OrvaneTest"), .fallbackPath = path, .keyringTimeout = 0ms});
         store.write(QStringLiteral("token"), QStringLiteral("secret"));
         QCoro::waitFor(store.flush());
         QVERIFY(store.usingFallbackFile());

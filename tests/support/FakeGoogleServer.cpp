@@ -1,0 +1,96 @@
+#include "FakeGoogleServer.h"
+
+#include "platform/Config.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QUrlQuery formOf(const RecordedRequest &request) {
+    return QUrlQuery(QString::fromUtf8(request.body));
+}
+
+QStringList uploadTokensOf(const RecordedRequest &batchCreate) {
+    QStringList tokens;
+    const QJsonArray items =
+        QJsonDocument::fromJson(batchCreate.body).object().value(QStringLiteral("newMediaItems")).toArray();
+    for (const QJsonValue &item : items)
+        tokens.append(item[QStringLiteral("simpleMediaItem")][QStringLiteral("uploadToken")].toString());
+    return tokens;
+}
+
+} // namespace
+
+FakeGoogleServer::FakeGoogleServer() {
+    exchangeAnswer = [](const RecordedRequest &) {
+        return FakeResponse{200,
+                            R"({"access_token":"access-1","refresh_token":"refresh-1","expires_in":3600})"};
+    };
+    refreshAnswer = [this](const RecordedRequest &) {
+        return FakeResponse{200, QStringLiteral(R"({"access_token":"refreshed-%1","expires_in":3600})")
+                                     .arg(refreshCount)
+                                     .toUtf8()};
+    };
+    batchAnswer = [](const QStringList &tokens) {
+        return batchResults(tokens);
+    };
+
+    http.route("POST", QStringLiteral("/token"), [this](const RecordedRequest &request) {
+        if (formOf(request).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("refresh_token")) {
+            ++refreshCount;
+            return refreshAnswer(request);
+        }
+        return exchangeAnswer(request);
+    });
+    http.route("POST", QStringLiteral("/v1/uploads"), [this](const RecordedRequest &request) {
+        const QString name = QString::fromUtf8(request.header("X-Goog-Upload-File-Name"));
+        return FakeResponse{200, emptyTokenFor.contains(name) ? QByteArray() : ("upload-" + name).toUtf8(),
+                            "text/plain"};
+    });
+    http.route("POST", QStringLiteral("/v1/mediaItems:batchCreate"),
+               [this](const RecordedRequest &request) { return batchAnswer(uploadTokensOf(request)); });
+
+    const QString base = http.baseUrl().toString();
+    Config::setOverride(QStringLiteral("ov.googleAuthURL"), base);
+    Config::setOverride(QStringLiteral("ov.googleTokenURL"), base);
+    Config::setOverride(QStringLiteral("ov.googlePhotosApiURL"), base);
+    Config::setOverride(QStringLiteral("ov.googleClientID"),
+                        QStringLiteral("test-client.apps.googleusercontent.com"));
+}
+
+QList<RecordedRequest> FakeGoogleServer::tokenRequests(const QString &grantType) const {
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : http.requestsTo(QStringLiteral("/token"))) {
+        if (formOf(request).queryItemValue(QStringLiteral("grant_type")) == grantType)
+            matching.append(request);
+    }
+    return matching;
+}
+
+QList<RecordedRequest> FakeGoogleServer::uploads() const {
+    return http.requestsTo(QStringLiteral("/v1/uploads"));
+}
+
+QList<QStringList> FakeGoogleServer::batches() const {
+    QList<QStringList> batches;
+    for (const RecordedRequest &request : http.requestsTo(QStringLiteral("/v1/mediaItems:batchCreate")))
+        batches.append(uploadTokensOf(request));
+    return batches;
+}
+
+FakeResponse batchResults(const QStringList &tokens, const QHash<int, QByteArray> &failures) {
+    QJsonArray results;
+    for (int i = 0; i < tokens.size(); ++i) {
+        QJsonObject result{{QStringLiteral("uploadToken"), tokens.at(i)}};
+        if (failures.contains(i))
+            result.insert(QStringLiteral("status"), QJsonDocument::fromJson(failures.value(i)).object());
+        else
+            result.insert(QStringLiteral("status"),
+                          QJsonObject{{QStringLiteral("message"), QStringLiteral("Success")}});
+        results.append(result);
+    }
+    return FakeResponse{
+        200, QJsonDocument(QJsonObject{{QStringLiteral("newMediaItemResults"), results}}).toJson()};
+}

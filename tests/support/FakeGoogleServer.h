@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FakeHttpServer.h"
+
+#include <QSet>
+#include <QStringList>
+
+// Google's token endpoint and the Photos Library API upload and batch-create requests,
+// as a local fake. Points the application's Google settings at itself.
+class FakeGoogleServer {
+public:
+    FakeGoogleServer();
+
+    // Answers to the token endpoint, by grant type. The defaults grant a token valid for
+    // an hour; the refresh numbers its access tokens "refreshed-1", "refreshed-2", …
+    FakeHttpServer::Handler exchangeAnswer;
+    FakeHttpServer::Handler refreshAnswer;
+    // Upload answers: "upload-<file name>", or an empty body for the names listed here.
+    QSet<QString> emptyTokenFor;
+    // Batch-create answers for the tokens sent; the default creates every item.
+    std::function<FakeResponse(const QStringList &tokens)> batchAnswer;
+
+    QList<RecordedRequest> tokenRequests(const QString &grantType) const;
+    QList<RecordedRequest> uploads() const;
+    // The upload tokens of each batch-create request, in order.
+    QList<QStringList> batches() const;
+
+    FakeHttpServer http;
+    int refreshCount = 0;
+};
+
+// A batch-create answer with one result per token; `failures` maps a position to the
+// status object that result carries.
+FakeResponse batchResults(const QStringList &tokens, const QHash<int, QByteArray> &failures = {});

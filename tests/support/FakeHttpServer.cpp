@@ -1,0 +1,64 @@
+#include "FakeHttpServer.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    return QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method))).toUpper();
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(const QByteArray &name) const {
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+FakeHttpServer::FakeHttpServer() {
+    m_port = listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl FakeHttpServer::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+void FakeHttpServer::route(const QByteArray &method, const QString &path, Handler handler) {
+    m_handlers.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, std::move(handler));
+}
+
+QList<RecordedRequest> FakeHttpServer::requestsTo(const QString &path) const {
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    RecordedRequest recorded{methodName(request.method()), request.url().path(), request.query(),
+                             request.headers(), request.body()};
+    requests.append(recorded);
+    const Handler handler =
+        m_handlers.value(QString::fromLatin1(recorded.method) + QLatin1Char(' ') + recorded.path);
+    const FakeResponse response = handler ? handler(recorded) : FakeResponse{404, "{}"};
+    makeResponder(request, socket)
+        .write(response.body, {{"Content-Type", response.contentType}},
+               QHttpServerResponder::StatusCode(response.status));
+    return true;
+}
+
+void FakeHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
