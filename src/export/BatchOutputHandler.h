@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+class OrvaneViewModel;
+
+// Turns the lines osxphotos prints while it runs into the engine's batch progress
+// fields and log lines. Lines of a run that is no longer the engine's current one
+// (its token was replaced) are dropped.
+class BatchOutputHandler {
+public:
+    struct Batch {
+        QUuid runToken;
+        qint64 fileCount = 0; // identifiers handed to the tool
+        qint64 totalForProgress = 0;
+        double progressOffset = 0;
+        double progressScale = 0;
+    };
+
+    BatchOutputHandler(OrvaneViewModel &engine, Batch batch);
+
+    void handle(const QStringList &lines);
+
+private:
+    void fileExported(const QString &path);
+
+    OrvaneViewModel &m_engine;
+    Batch m_batch;
+    // The tool prints a file's path on more than one line; each file counts once.
+    QSet<QString> m_exportedPaths;
+};

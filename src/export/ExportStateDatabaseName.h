@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// "exportdb-<n>.db": the file name of the tool's export state database for one
+// destination, where n is the magnitude of a djb2-style hash of the destination's
+// path over its Unicode scalars. Every run to the same path reuses the same file.
+QString exportStateDatabaseFileName(const QString &destinationPath);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Whether `fileName`, as osxphotos named a file in the destination, is its copy of the
+// original called `originalFilename` — and not, say, the RAW it writes beside a JPEG
+// original. The tool keeps the original's name ("/" becomes ":") and adds " (1)",
+// " (2)" … to the stem when the name is taken.
+bool isCopyOfOriginal(const QString &fileName, const QString &originalFilename);

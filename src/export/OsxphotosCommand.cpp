@@ -1,0 +1,30 @@
+#include "export/OsxphotosCommand.h"
+
+QStringList OsxphotosCommand::arguments() const {
+    QStringList args{QStringLiteral("export"),
+                     destinationPath,
+                     QStringLiteral("--update"),
+                     QStringLiteral("--skip-edited"),
+                     QStringLiteral("--skip-live"),
+                     QStringLiteral("--skip-bursts"),
+                     QStringLiteral("--directory"),
+                     QStringLiteral("{created.year}/{created.strftime,%B}"),
+                     QStringLiteral("--filename"),
+                     QStringLiteral("{original_name}"),
+                     QStringLiteral("--no-progress"),
+                     QStringLiteral("--verbose"),
+                     QStringLiteral("--download-missing"),
+                     QStringLiteral("--report"),
+                     reportPath,
+                     QStringLiteral("--exportdb"),
+                     exportStatePath};
+    if (libraryPath)
+        args << QStringLiteral("--library") << *libraryPath;
+    if (!uuidListPath.isEmpty()) {
+        args << QStringLiteral("--uuid-from-file") << uuidListPath;
+    } else {
+        for (const QString &uuid : uuids)
+            args << QStringLiteral("--uuid") << uuid;
+    }
+    return args;
+}

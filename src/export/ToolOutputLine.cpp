@@ -1,0 +1,84 @@
+#include "export/ToolOutputLine.h"
+
+#include <QStringView>
+
+#include <initializer_list>
+
+namespace {
+
+// "❌️  " or "⚠️  " before a line's text.
+QStringView withoutMarker(QStringView line) {
+    if (!line.startsWith(QChar(0x274C)) && !line.startsWith(QChar(0x26A0)))
+        return line;
+    line = line.mid(1);
+    if (line.startsWith(QChar(0xFE0F))) // emoji presentation selector
+        line = line.mid(1);
+    return line.trimmed();
+}
+
+// The tool says this about where its database lives on every run; it is not news.
+bool isDatabaseLocationNotice(const QString &lower) {
+    return lower.contains(QLatin1String("export database")) &&
+           (lower.contains(QLatin1String("different directory")) ||
+            lower.contains(QLatin1String("but found")));
+}
+
+struct SplitLine {
+    QString words; // lower case
+    QString path;
+};
+
+SplitLine split(const QString &line) {
+    const QStringView text = withoutMarker(line);
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {text.toString().toLower(), {}};
+    return {text.left(slash).toString().toLower(),
+            text.mid(slash).trimmed().toString().normalized(QString::NormalizationForm_C)};
+}
+
+bool startsWithAny(const QString &words, std::initializer_list<QLatin1String> prefixes) {
+    for (const QLatin1String prefix : prefixes) {
+        if (words.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ToolLine readStandardOutputLine(const QString &line) {
+    if (isDatabaseLocationNotice(line.toLower()))
+        return {};
+    const SplitLine parts = split(line);
+    const QString &words = parts.words;
+    if (words.startsWith(QLatin1String("processed:")))
+        return {ToolLineKind::Summary, {}};
+    // Per-photo progress lines carry the photo's name, which may say anything.
+    if (startsWithAny(words,
+                      {QLatin1String("exporting"), QLatin1String("skipped"), QLatin1String("skipping")}))
+        return {};
+    const bool namesExportedFile = words.contains(QLatin1String("exported")) &&
+                                   !words.contains(QLatin1String("skip")) && !parts.path.isEmpty();
+    if (namesExportedFile && words.startsWith(QLatin1String("exported")))
+        return {ToolLineKind::ExportedFile, parts.path};
+    if (words.contains(QLatin1String("error")))
+        return {ToolLineKind::Error, {}};
+    if (words.contains(QLatin1String("warning")))
+        return {ToolLineKind::Warning, {}};
+    if (namesExportedFile)
+        return {ToolLineKind::ExportedFile, parts.path};
+    return {};
+}
+
+ToolLineKind readStandardErrorLine(const QString &line) {
+    if (isDatabaseLocationNotice(line.toLower()))
+        return ToolLineKind::Unshown;
+    const QString words = split(line).words;
+    if (words.contains(QLatin1String("error")))
+        return ToolLineKind::Error;
+    if (words.contains(QLatin1String("warning")) || words.contains(QLatin1String("export")) ||
+        words.contains(QLatin1String("download")))
+        return ToolLineKind::Notice;
+    return ToolLineKind::Unshown;
+}

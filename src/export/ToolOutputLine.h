@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What a line printed by osxphotos means to a run.
+//
+// Only the tool's own words decide: the text before the first "/" of a line (the
+// start of a path) with the tool's "❌️  " / "⚠️  " marker removed. The tool adds
+// that marker to any line whose text mentions "error" or "warning", file names
+// included, so neither a marker nor a word inside a path makes a line a failure.
+enum class ToolLineKind {
+    Unshown,      // progress chatter, or a line the log has no use for
+    ExportedFile, // one file written to the destination (`path` tells which)
+    Summary,      // the closing "Processed: …" figures
+    Error,
+    Warning,
+    Notice, // standard error only: worth showing, not a failure
+};
+
+struct ToolLine {
+    ToolLineKind kind = ToolLineKind::Unshown;
+    // The exported file's path, in composed Unicode form, for ExportedFile.
+    QString path;
+};
+
+ToolLine readStandardOutputLine(const QString &line);
+// Unshown, Error or Notice.
+ToolLineKind readStandardErrorLine(const QString &line);

@@ -1,0 +1,44 @@
+#include "support/TestEnvironment.h"
+
+#include "export/MainOriginalFile.h"
+
+class MainOriginalFileTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void match_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("same name") << "IMG_1.JPG"
+                                   << "IMG_1.JPG" << true;
+        QTest::newRow("RAW beside a JPEG original") << "IMG_1.CR2"
+                                                    << "IMG_1.JPG" << false;
+        QTest::newRow("JPEG beside a RAW original") << "IMG_1.JPG"
+                                                    << "IMG_1.CR2" << false;
+        QTest::newRow("name taken") << "IMG_1 (1).JPG"
+                                    << "IMG_1.JPG" << true;
+        QTest::newRow("name taken twice over") << "IMG_1 (1) (1).JPG"
+                                               << "IMG_1.JPG" << true;
+        QTest::newRow("another photo") << "IMG_12.JPG"
+                                       << "IMG_1.JPG" << false;
+        QTest::newRow("not a count") << "IMG_1 (a).JPG"
+                                     << "IMG_1.JPG" << false;
+        QTest::newRow("case of the extension") << "IMG_1.jpg"
+                                               << "IMG_1.JPG" << true;
+        QTest::newRow("slash in the name") << "a:b.jpg"
+                                           << "a/b.jpg" << true;
+        QTest::newRow("stem with dots") << "my.trip.heic"
+                                        << "my.trip.heic" << true;
+    }
+
+    void match() {
+        QFETCH(QString, file);
+        QFETCH(QString, original);
+        QFETCH(bool, copy);
+        QCOMPARE(isCopyOfOriginal(file, original), copy);
+    }
+};
+
+ORVANE_TEST_MAIN(MainOriginalFileTest)
+#include "MainOriginalFileTest.moc"

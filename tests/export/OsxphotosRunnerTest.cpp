@@ -1,0 +1,454 @@
+#include "support/EngineFixture.h"
+#include "support/TestEnvironment.h"
+
+#include "export/BatchOutputHandler.h"
+#include "export/EngineLocations.h"
+#include "export/ExportStateDatabaseName.h"
+#include "platform/Config.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using Counts = QList<qint64>; // exported, skipped, errors, exportedBytes
+
+Counts countsOf(const OrvaneViewModel::BatchResult &result) {
+    return {result.exported, result.skipped, result.errors, result.exportedBytes};
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+// A stand-in for osxphotos: a shell script that notes how it was called, puts the report
+// and export database the test prepared where it was told to, then runs the test's body.
+class FakeTool {
+public:
+    void install(const QByteArray &body) {
+        const QString script = m_dir.filePath(QStringLiteral("osxphotos"));
+        writeFile(script, "#!/bin/sh\n"
+                          "d='" +
+                              m_dir.path().toUtf8() +
+                              "'\n"
+                              "printf '%s\\n' \"$@\" > \"$d/args\"\n"
+                              "readlink /proc/$$/fd/0 > \"$d/stdin\"\n"
+                              "printf '%s' \"$ORVANE_RUNNER_MARK\" > \"$d/env\"\n"
+                              "while [ $# -gt 0 ]; do\n"
+                              "  case \"$1\" in\n"
+                              "    --report) report=\"$2\"; shift ;;\n"
+                              "    --exportdb) exportdb=\"$2\"; shift ;;\n"
+                              "    --uuid-from-file) cp \"$2\" \"$d/uuids\"; shift ;;\n"
+                              "  esac\n"
+                              "  shift\n"
+                              "done\n"
+                              "[ -f \"$d/report.json\" ] && cp \"$d/report.json\" \"$report\"\n"
+                              "[ -f \"$d/exportdb.db\" ] && cp \"$d/exportdb.db\" \"$exportdb\"\n" +
+                              body + "\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Config::setOverride(QStringLiteral("ov.osxphotosPath"), script);
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList arguments() const {
+        return QString::fromUtf8(readFile(path(QStringLiteral("args"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void setReport(const QByteArray &json) { writeFile(path(QStringLiteral("report.json")), json); }
+
+    // The tool's export state database with one row per file (path relative to the destination).
+    void setExportState(const QList<std::pair<QString, QString>> &fileAssets) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fake"));
+            db.setDatabaseName(path(QStringLiteral("exportdb.db")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(query.exec(
+                QStringLiteral("CREATE TABLE export_data (id INTEGER PRIMARY KEY, filepath_normalized "
+                               "TEXT UNIQUE, filepath TEXT, uuid TEXT, dest_size INTEGER)")));
+            for (const auto &[file, uuid] : fileAssets) {
+                query.prepare(QStringLiteral("INSERT INTO export_data (filepath_normalized, filepath, uuid) "
+                                             "VALUES (?, ?, ?)"));
+                query.addBindValue(file.toLower());
+                query.addBindValue(file);
+                query.addBindValue(uuid);
+                QVERIFY(query.exec());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fake"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A report row as the tool writes it: no asset, no size, "error" as a message.
+QByteArray toolRow(const QString &file, bool exported, bool skipped, const QString &error = {},
+                   bool missing = false) {
+    const auto flag = [](bool on) {
+        return on ? "true" : "false";
+    };
+    return QStringLiteral(
+               R"({"datetime": "2024-05-04T10:11:12", "filename": "%1", "exported": %2, "new": %2, )"
+               R"("updated": false, "skipped": %3, "missing": %4, "error": "%5", "user_error": ""})")
+        .arg(file, QLatin1String(flag(exported)), QLatin1String(flag(skipped)), QLatin1String(flag(missing)),
+             error)
+        .toUtf8();
+}
+
+} // namespace
+
+class OsxphotosRunnerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<EngineFixture> m_fixture;
+    std::unique_ptr<FakeTool> m_tool;
+    QString m_dest;
+
+    OrvaneViewModel &engine() { return *m_fixture->engine; }
+
+    OrvaneViewModel::BatchResult run(const QStringList &uuids, const QString &description = {},
+                                     bool google = false) {
+        return QCoro::waitFor(engine().runOsxphotos(QUrl::fromLocalFile(m_dest), uuids, ScanSettings{},
+                                                    description, 0, 1, 1, google));
+    }
+
+    QList<LogLine> logLinesWith(const QString &text) {
+        QList<LogLine> found;
+        for (const LogLine &line : engine().logLines()) {
+            if (line.text.contains(text))
+                found.append(line);
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<EngineFixture>();
+        m_fixture->makeEngine();
+        m_tool = std::make_unique<FakeTool>();
+        m_dest = m_fixture->dir.filePath(QStringLiteral("dest"));
+        QDir().mkpath(m_dest);
+    }
+
+    void cleanup() {
+        m_fixture.reset();
+        m_tool.reset();
+        Config::clearOverrides();
+    }
+
+    void commandLine() {
+        QTemporaryDir library;
+        Config::setOverride(QStringLiteral("ov.photosLibraryPath"), library.path());
+        qputenv("ORVANE_RUNNER_MARK", "inherited");
+        m_tool->install("exit 0");
+
+        run({QStringLiteral("AAAA-1111/L0/001"), QStringLiteral("BBBB-2222")});
+
+        const QStringList args = m_tool->arguments();
+        QCOMPARE(args.size(), 21);
+        QCOMPARE(
+            args.mid(0, 14),
+            (QStringList{"export", m_dest, "--update", "--skip-edited", "--skip-live", "--skip-bursts",
+                         "--directory", "{created.year}/{created.strftime,%B}", "--filename",
+                         "{original_name}", "--no-progress", "--verbose", "--download-missing", "--report"}));
+        const QString uuidPattern =
+            QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QDir::tempPath()) + "/ov-report-" +
+                                   uuidPattern + "\\.json$")
+                    .match(args[14])
+                    .hasMatch());
+        QCOMPARE(args.mid(15, 4),
+                 (QStringList{"--exportdb",
+                              EngineLocations::engineDirectory() + "/" + exportStateDatabaseFileName(m_dest),
+                              "--library", library.path()}));
+        QCOMPARE(args[19], QStringLiteral("--uuid-from-file"));
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QDir::tempPath()) + "/ov-uuids-" +
+                                   uuidPattern + "\\.txt$")
+                    .match(args[20])
+                    .hasMatch());
+        QCOMPARE(readFile(m_tool->path("uuids")), QByteArray("AAAA-1111\nBBBB-2222"));
+        QCOMPARE(readFile(m_tool->path("stdin")), QByteArray("/dev/null\n"));
+        QCOMPARE(readFile(m_tool->path("env")), QByteArray("inherited"));
+        // The run's temporary files are gone afterwards.
+        QVERIFY(!QFile::exists(args[14]));
+        QVERIFY(!QFile::exists(args[20]));
+        QVERIFY(engine().exportProcess.isNull());
+        qunsetenv("ORVANE_RUNNER_MARK");
+    }
+
+    void identifiersOnTheCommandLineWhenTheListCannotBeWritten() {
+        m_tool->install("exit 0");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_fixture->dir.filePath(QStringLiteral("no-such-folder")).toUtf8());
+        run({QStringLiteral("AAAA/L0/001"), QStringLiteral("BBBB")});
+        tmp.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+
+        const QStringList args = m_tool->arguments();
+        QCOMPARE(args.mid(17), (QStringList{"--uuid", "AAAA", "--uuid", "BBBB"}));
+        QVERIFY(!args.contains(QStringLiteral("--library")));
+        const QList<LogLine> warnings = logLinesWith(QStringLiteral("⚠ Could not write UUID file: "));
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings[0].colour, LogColour::Orange);
+    }
+
+    void noIdentifiersStartsNothing() {
+        m_tool->install("exit 0");
+        QCOMPARE(countsOf(run({})), (Counts{0, 0, 0, 0}));
+        QVERIFY(!QFile::exists(m_tool->path("args")));
+        QVERIFY(engine().logLines().isEmpty());
+    }
+
+    void launchFailure() {
+        Config::setOverride(QStringLiteral("ov.osxphotosPath"),
+                            m_fixture->dir.filePath(QStringLiteral("absent")));
+        QCOMPARE(countsOf(run({QStringLiteral("AAAA")})), (Counts{0, 0, 1, 0}));
+        QCOMPARE(logLinesWith(QStringLiteral("✗ Failed to launch osxphotos: ")).size(), 1);
+        QVERIFY(!engine().batchPhase());
+    }
+
+    // Without a report the printed lines are counted, the way the tool prints them.
+    void linesOfTheRealTool() {
+        const QByteArray d = (m_dest + QStringLiteral("/2020/May/")).toUtf8();
+        m_tool->install(
+            "echo 'osxphotos version: 0.67.10'\n"
+            "echo 'Exporting 3 photos to " +
+            m_dest.toUtf8() +
+            "...'\n"
+            "echo 'Exporting IMG_1.JPG (A.jpeg) (1/3)'\n"
+            "echo 'Exported IMG_1.JPG to " +
+            d +
+            "IMG_1.JPG'\n"
+            "echo 'Exported new file " +
+            d +
+            "IMG_1.JPG'\n"
+            "echo '❌️  Exporting Terror.jpg (B.jpeg) (2/3)'\n"
+            "echo '❌️  Exported Terror.jpg to " +
+            d +
+            "Terror.jpg'\n"
+            "echo '❌️  Exported new file " +
+            d +
+            "Terror.jpg'\n"
+            "echo 'Error exporting photo (C: c.jpg) as c.jpg: [Errno 28] No space left on device'\n"
+            "echo 'Processed: 3 photos, exported: 2, updated: 0, skipped: 0, updated EXIF data: 0, "
+            "missing: 0, error: 1'\n"
+            "echo 'Elapsed time: 0:00:01'\n"
+            "echo \"Warning: export database '/e/x.db' is in a different directory than export "
+            "destination '" +
+            m_dest.toUtf8() +
+            "'\" >&2\n"
+            "echo 'Something went wrong and osxphotos encountered an error:' >&2\n");
+
+        QCOMPARE(countsOf(run({"A", "B", "C"})), (Counts{2, 0, 2, 0}));
+
+        QCOMPARE(engine().batchFileCount(), 2);
+        QCOMPARE(engine().currentExportFile(), QStringLiteral("Terror.jpg"));
+        const QList<LogLine> log = engine().logLines();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[0].colour, LogColour::Red);
+        QVERIFY(log[0].text.startsWith(QStringLiteral("Error exporting photo")));
+        QCOMPARE(log[1].colour, LogColour::Secondary);
+        QVERIFY(log[1].text.startsWith(QStringLiteral("Processed: 3 photos")));
+        QCOMPARE(log[2],
+                 (LogLine{"Something went wrong and osxphotos encountered an error:", LogColour::Red}));
+    }
+
+    // The tool's own report names neither asset nor size: both come from its export
+    // state database and the files on disk. Only the asset's main original is recorded.
+    void reportOfTheRealTool_data() {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("google");
+        QTest::newRow("drive") << false << false;
+        QTest::newRow("destination through a link") << true << false;
+        QTest::newRow("Google Photos") << false << true;
+    }
+
+    void reportOfTheRealTool() {
+        QFETCH(bool, throughLink);
+        QFETCH(bool, google);
+        FakePhotoLibrary &library = m_fixture->library;
+        library.addAsset(QStringLiteral("AAAA"), MediaType::Image, {}, 1000, true,
+                         QStringLiteral("IMG_1.JPG"));
+        library.addAsset(QStringLiteral("BBBB"), MediaType::Image, {}, 500, true,
+                         QStringLiteral("IMG_2.HEIC"));
+        for (const FakePhotoLibrary::Asset &asset : library.assets)
+            engine().eligibleAssets.append(asset.asset);
+
+        const QString real = m_dest;
+        if (throughLink) {
+            m_dest = m_fixture->dir.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(real, m_dest));
+        }
+        const QString folder = QStringLiteral("/2020/May/");
+        writeFile(real + folder + "IMG_1.JPG", QByteArray(1000, 'j'));
+        writeFile(real + folder + "IMG_1.CR2", QByteArray(3000, 'r'));
+        writeFile(real + folder + "IMG_2.HEIC", QByteArray(500, 'h'));
+        m_tool->setExportState({{"2020/May/IMG_1.JPG", "AAAA"},
+                                {"2020/May/IMG_1.CR2", "AAAA"},
+                                {"2020/May/IMG_2.HEIC", "BBBB"}});
+        m_tool->setReport("[" + toolRow(real + folder + "IMG_1.JPG", true, false) + ",\n" +
+                          toolRow(real + folder + "IMG_1.CR2", true, false) + ",\n" +
+                          toolRow(real + folder + "IMG_2.HEIC", false, true) + ",\n" +
+                          toolRow(real + "/c.jpg", false, false, "[Errno 28] No space left on device") +
+                          ",\n" + toolRow(real + folder + "d.jpg", false, false, {}, true) + "]");
+        m_tool->install("exit 0");
+
+        QCOMPARE(countsOf(run({"AAAA/L0/001", "BBBB/L0/001", "CCCC", "DDDD"}, {}, google)),
+                 (Counts{2, 1, 1, 4000}));
+
+        const QString shown = m_dest + folder;
+        QCOMPARE(engine().exportedFileAssets, (QHash<QString, QString>{{shown + "IMG_1.JPG", "AAAA"},
+                                                                       {shown + "IMG_1.CR2", "AAAA"},
+                                                                       {shown + "IMG_2.HEIC", "BBBB"}}));
+        const auto &records = m_fixture->ssdDB.records();
+        if (google) {
+            QVERIFY(records.isEmpty());
+            return;
+        }
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.value("AAAA").fileSize, 1000);
+        QCOMPARE(records.value("AAAA").path, shown + "IMG_1.JPG");
+        QCOMPARE(records.value("BBBB").fileSize, 500);
+        QCOMPARE(records.value("BBBB").path, shown + "IMG_2.HEIC");
+    }
+
+    // An older report form names the asset and the size itself.
+    void reportWithAssetsAndSizes() {
+        m_tool->setReport(R"([{"uuid": "AAAA", "filesize": 5368709121, "exported": true},
+                              {"uuid": "BBBB", "filesize": 10, "exported": false, "skipped": true},
+                              {"uuid": "CCCC", "exported": true},
+                              {"uuid": "DDDD", "exported": false, "skipped": false, "error": true}])");
+        m_tool->install("exit 0");
+
+        QCOMPARE(countsOf(run({"AAAA", "BBBB", "CCCC", "DDDD"})), (Counts{2, 1, 1, 5368709121}));
+
+        const auto &records = m_fixture->ssdDB.records();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records.value("AAAA").fileSize, 5368709121);
+        QCOMPARE(records.value("BBBB").fileSize, 10);
+        QCOMPARE(records.value("CCCC").fileSize, 0);
+    }
+
+    void progress_data() {
+        QTest::addColumn<int>("identifiers");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("remaining");
+        QTest::newRow("3 of 10 after 6 s")
+            << 10 << "Writing… 3 of 10 files" << 0.25 + 0.3 * 0.5 << "0.5 files/sec"
+            << "~14s left";
+        QTest::newRow("more files than identifiers")
+            << 2 << "Writing… 2 of 2 files" << 0.75 << "0.3 files/sec"
+            << "";
+    }
+
+    void progress() {
+        QFETCH(int, identifiers);
+        QFETCH(QString, label);
+        QFETCH(double, progress);
+        QFETCH(QString, speed);
+        QFETCH(QString, remaining);
+        QByteArray lines;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            const QByteArray path = m_dest.toUtf8() + "/2020/May/" + name;
+            lines += "echo 'Exported " + QByteArray(name) + " to " + path + "'\necho 'Exported new file " +
+                     path + "'\n";
+        }
+        m_tool->install("while [ ! -f \"$d/go\" ]; do sleep 0.02; done\n" + lines +
+                        "while [ ! -f \"$d/done\" ]; do sleep 0.02; done\nexit 0");
+        QStringList uuids;
+        for (int i = 0; i < identifiers; ++i)
+            uuids.append(QStringLiteral("UUID-%1").arg(i));
+
+        QCoro::Task<OrvaneViewModel::BatchResult> task =
+            engine().runOsxphotos(QUrl::fromLocalFile(m_dest), uuids, ScanSettings{},
+                                  QStringLiteral("Chunk 2"), 0.25, 0.5, 20, false);
+        QTRY_COMPARE(engine().progressLabel(), QStringLiteral("Exporting Chunk 2."));
+        QCOMPARE(engine().batchLabel(), QStringLiteral("Exporting Chunk 2…"));
+        engine().setBatchStartTime(QDateTime::currentDateTime().addSecs(-6));
+        writeFile(m_tool->path("go"), {});
+
+        QTRY_COMPARE(engine().batchFileCount(), 3);
+        QCOMPARE(engine().batchLabel(), label);
+        QCOMPARE(engine().progress(), progress);
+        QCOMPARE(engine().batchSpeedLabel(), speed);
+        QCOMPARE(engine().batchETALabel(), remaining);
+        QCOMPARE(engine().currentExportFile(), QStringLiteral("c.jpg"));
+        QCOMPARE(engine().batchLastFile(), QStringLiteral("c.jpg"));
+        QCOMPARE(engine().exportStatus(), QStringLiteral("Writing file %1").arg(std::min(3, identifiers)));
+        QTRY_COMPARE(engine().progressLabel(), QStringLiteral("Exporting Chunk 2.."));
+
+        writeFile(m_tool->path("done"), {});
+        QCOMPARE(countsOf(QCoro::waitFor(std::move(task))), (Counts{3, 0, 0, 0}));
+        QVERIFY(!engine().batchPhase());
+        QVERIFY(!engine().batchStartTime().isValid());
+        QVERIFY(engine().batchSpeedLabel().isEmpty());
+        QVERIFY(engine().batchETALabel().isEmpty());
+    }
+
+    void nameSplitAcrossWrites() {
+        m_tool->install("printf 'Exported new file " + m_dest.toUtf8() +
+                        "/caf\\303'\nsleep 0.3\nprintf '\\251.jpg\\n'");
+        QCOMPARE(countsOf(run({"AAAA"})), (Counts{1, 0, 0, 0}));
+        QCOMPARE(engine().currentExportFile(), QStringLiteral("caf\u00E9.jpg"));
+    }
+
+    void lateLinesOfAnEarlierRunAreDropped() {
+        BatchOutputHandler handler(engine(), {QUuid::createUuid(), 10, 10, 0, 1});
+        engine().batchRunToken = QUuid::createUuid();
+        handler.handle(
+            {QStringLiteral("Exported new file /d/a.jpg"), QStringLiteral("Error exporting photo")});
+        QCOMPARE(engine().batchFileCount(), 0);
+        QVERIFY(engine().logLines().isEmpty());
+    }
+
+    void failingExitIsReported() {
+        m_tool->install("exit 3");
+        run({"AAAA"});
+        QCOMPARE(logLinesWith(QStringLiteral("osxphotos exited")),
+                 (QList<LogLine>{{QStringLiteral("⚠ osxphotos exited with code 3"), LogColour::Orange}}));
+    }
+
+    // A stopped tool that ignores the request is killed; the rows it finished (in a
+    // report it never closed) still count, and the stop is not reported as a failure.
+    void stopIgnoredThenKilled() {
+        Config::setOverride(QStringLiteral("ov.osxphotosStopGraceMs"), QStringLiteral("200"));
+        m_tool->setReport("[" + toolRow(m_dest + "/a.jpg", true, false) + ",\n" +
+                          toolRow(m_dest + "/b.jpg", true, false).left(40));
+        writeFile(m_dest + "/a.jpg", QByteArray(7, 'a'));
+        m_tool->setExportState({{"a.jpg", "AAAA"}});
+        m_tool->install("trap '' TERM\necho 'Exported new file " + m_dest.toUtf8() +
+                        "/a.jpg'\nwhile :; do sleep 0.05; done");
+
+        QCoro::Task<OrvaneViewModel::BatchResult> task = engine().runOsxphotos(
+            QUrl::fromLocalFile(m_dest), {"AAAA", "BBBB"}, ScanSettings{}, {}, 0, 1, 1, false);
+        QTRY_COMPARE(engine().batchFileCount(), 1);
+        engine().cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isReady(), 5000);
+        QCOMPARE(countsOf(QCoro::waitFor(std::move(task))), (Counts{1, 0, 0, 7}));
+
+        QCOMPARE(m_fixture->ssdDB.records().value("AAAA").fileSize, 7);
+        QVERIFY(logLinesWith(QStringLiteral("exited with code")).isEmpty());
+        QVERIFY(engine().exportProcess.isNull());
+    }
+};
+
+ORVANE_TEST_MAIN(OsxphotosRunnerTest)
+#include "OsxphotosRunnerTest.moc"
