@@ -67,7 +67,12 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
                               QString batchDescription, double progressOffset, double progressScale,
                               qint64 totalForProgress, bool isGooglePhotos) {
     // Without identifiers the tool would export the whole library.
-    if (uuids.isEmpty())
+    QStringList assetIds;
+    for (const QString &identifier : uuids) {
+        if (const QString uuid = assetUUID(identifier); !uuid.isEmpty())
+            assetIds.append(uuid);
+    }
+    if (assetIds.isEmpty())
         co_return BatchResult{};
     QPointer<OrvaneViewModel> self(this);
     const QString destPath = QDir::cleanPath(dest.toLocalFile());
@@ -80,9 +85,6 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
         engineDirectory + QLatin1Char('/') + exportStateDatabaseFileName(destPath);
 
     // 2. The identifiers, in a file when it can be written.
-    QStringList assetIds;
-    for (const QString &identifier : uuids)
-        assetIds.append(assetUUID(identifier));
     QString uuidListPath = temporaryFilePath(QStringLiteral("ov-uuids-"), QStringLiteral(".txt"));
     if (const Status written = writeUuidList(uuidListPath, assetIds); !written) {
         appendLog(QStringLiteral("⚠ Could not write UUID file: ") + written.error.message, LogColour::Orange);
@@ -91,7 +93,7 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     const OsxphotosCommand command{destPath,     reportPath, exportStatePath, photosLibraryPath(),
                                    uuidListPath, assetIds};
 
-    // 4. A fresh run: late output of an earlier one no longer counts.
+    // 3. A fresh run: late output of an earlier one no longer counts.
     const QUuid runToken = QUuid::createUuid();
     batchRunToken = runToken;
     setBatchFileCount(0);
@@ -112,11 +114,18 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     BatchOutputHandler outputHandler(
         *this, {runToken, assetIds.size(), totalForProgress, progressOffset, progressScale});
 
-    // 3. The tool's process (declared last, so that it goes first and cannot signal
-    // into the buffers above once they are gone).
+    // 4. The tool's process (declared after the buffers, so that it goes first and cannot
+    // signal into them once they are gone). A stop request it ignores ends in a kill.
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     exportProcess = &process;
+    QTimer killTimer;
+    killTimer.setSingleShot(true);
+    connect(&killTimer, &QTimer::timeout, &process, &QProcess::kill);
+    connect(this, &OrvaneViewModel::isCancelledUIChanged, &killTimer, [&] {
+        if (isCancelled() && !killTimer.isActive())
+            killTimer.start(stopGracePeriod());
+    });
 
     // 5. Pipe readers. QProcess reads both pipes on this thread as data arrives, so the
     // readers need no thread of their own; the lines still collect in LockedLines.
@@ -145,8 +154,7 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
         co_return BatchResult{0, 0, 1, 0};
     }
 
-    // 6. Animate the label while waiting for the tool to exit; a stop request that the
-    // tool ignores ends in a kill.
+    // 6. Animate the label while waiting for the tool to exit.
     QTimer animation;
     int dots = 0;
     const QString labelBase = batchDescription.isEmpty() ? QStringLiteral("Writing to destination")
@@ -159,20 +167,12 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     animate();
     animation.start(labelAnimationStep);
 
-    QTimer killTimer;
-    killTimer.setSingleShot(true);
-    connect(&killTimer, &QTimer::timeout, &process, &QProcess::kill);
-    connect(this, &OrvaneViewModel::isCancelledUIChanged, &killTimer, [&] {
-        if (isCancelled() && !killTimer.isActive())
-            killTimer.start(stopGracePeriod());
-    });
-
     if (process.state() != QProcess::NotRunning)
         co_await qCoro(process).waitForFinished(-1);
     if (!self)
         co_return BatchResult{};
 
-    // Completion 1: the batch is over.
+    // Completion. 1: the batch is over.
     animation.stop();
     killTimer.stop();
     setBatchPhase(false);

@@ -208,9 +208,17 @@ private Q_SLOTS:
         QCOMPARE(warnings[0].colour, LogColour::Orange);
     }
 
+    // The tool would export the whole library.
+    void noIdentifiersStartsNothing_data() {
+        QTest::addColumn<QStringList>("identifiers");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("only empty ones") << QStringList{QString(), QStringLiteral("/L0/001")};
+    }
+
     void noIdentifiersStartsNothing() {
+        QFETCH(QStringList, identifiers);
         m_tool->install("exit 0");
-        QCOMPARE(countsOf(run({})), (Counts{0, 0, 0, 0}));
+        QCOMPARE(countsOf(run(identifiers)), (Counts{0, 0, 0, 0}));
         QVERIFY(!QFile::exists(m_tool->path("args")));
         QVERIFY(engine().logLines().isEmpty());
     }
