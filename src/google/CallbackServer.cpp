@@ -38,8 +38,10 @@ CallbackServer::CallbackServer(quint16 port, QString expectedState, QObject *par
 CallbackServer::~CallbackServer() = default;
 
 Status CallbackServer::start() {
-    if (m_server.listen(QHostAddress::LocalHost, m_port))
+    if (m_server.listen(QHostAddress::LocalHost, m_port)) {
+        m_port = m_server.serverPort();
         return {};
+    }
     if (m_server.serverError() == QAbstractSocket::SocketResourceError)
         return callbackError(CouldNotCreateSocket, QStringLiteral("Could not create socket"));
     return callbackError(CouldNotBind, QStringLiteral("Could not bind port %1").arg(m_port));

@@ -37,7 +37,7 @@ public:
 
     // Listens on 127.0.0.1 only.
     Status start();
-    // The port listened on (the one asked for, or the system's choice for 0).
+    // The port asked for, or once started the one listened on (the system's choice for 0).
     quint16 port() const;
 
     // The authorization code of the redirect, or why none came.
