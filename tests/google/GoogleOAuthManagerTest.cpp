@@ -192,12 +192,7 @@ private Q_SLOTS:
 
     void unreachableTokenServiceFailsTheConnection() {
         OAuthFixture f;
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        Config::setOverride(QStringLiteral("ov.googleTokenURL"),
-                            QStringLiteral("http://127.0.0.1:%1").arg(port));
+        Config::setOverride(QStringLiteral("ov.googleTokenURL"), FakeHttpServer::unreachableUrl().toString());
         GoogleOAuthManager &manager = f.makeManager();
         QCoro::waitFor(manager.connect());
         QVERIFY2(manager.errorMessage().startsWith(QStringLiteral("Sign in failed: Connection refused")),

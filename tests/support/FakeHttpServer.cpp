@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QTcpServer>
 
 namespace {
 
@@ -31,6 +32,12 @@ FakeHttpServer::FakeHttpServer() {
 
 QUrl FakeHttpServer::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+QUrl FakeHttpServer::unreachableUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
 }
 
 void FakeHttpServer::route(const QByteArray &method, const QString &path, Handler handler) {

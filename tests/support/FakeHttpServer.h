@@ -39,6 +39,8 @@ public:
 
     // "http://127.0.0.1:<port>"
     QUrl baseUrl() const;
+    // An address on this machine where nothing listens: every request fails in transport.
+    static QUrl unreachableUrl();
     void route(const QByteArray &method, const QString &path, Handler handler);
     // Requests received for `path`, in order.
     QList<RecordedRequest> requestsTo(const QString &path) const;
