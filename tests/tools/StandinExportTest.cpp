@@ -169,6 +169,7 @@ private Q_SLOTS:
     void uuidOptionMatchesExactly();
     void refusals_data();
     void refusals();
+    void libraryInPicturesByDefault();
     void copyErrorIsAnErrorRowNotAFailure();
     void terminationKeepsFinishedWork();
     void interruptionClosesTheReport();
@@ -595,6 +596,24 @@ void StandinExportTest::refusals() {
         QVERIFY(!QFileInfo::exists(workspace.report()));
         QVERIFY(!QFileInfo::exists(workspace.exportDb()));
     }
+}
+
+void StandinExportTest::libraryInPicturesByDefault() {
+    StandinWorkspace workspace;
+    const QString standard = QDir::homePath() + QStringLiteral("/Pictures/Photos Library.photoslibrary");
+    const StandinResult none = workspace.run(workspace.arguments({}));
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.err.constLast(), QStringLiteral("Located the following Photos library databases: "));
+
+    SampleLibraryOptions options;
+    options.assetCount = 3;
+    QVERIFY(writeSampleLibrary(standard, options).ok());
+    const StandinResult found = workspace.run(workspace.arguments({}));
+    QDir(standard).removeRecursively();
+    QCOMPARE(found.exitCode, 0);
+    QVERIFY(found.err.contains(QStringLiteral("Using Photos library: ") + standard));
+    QVERIFY(
+        found.out.contains(QStringLiteral("Processing database %1/database/Photos.sqlite").arg(standard)));
 }
 
 void StandinExportTest::copyErrorIsAnErrorRowNotAFailure() {

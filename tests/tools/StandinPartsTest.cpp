@@ -172,9 +172,8 @@ void StandinPartsTest::fileNames() {
     QFETCH(QString, original);
     QFETCH(QString, exported);
     QFETCH(QString, stem);
-    QCOMPARE(ExportNaming::fileName(original, QStringLiteral("UUID.jpeg")), exported);
+    QCOMPARE(ExportNaming::fileName(original), exported);
     QCOMPARE(ExportNaming::stem(exported), stem);
-    QCOMPARE(ExportNaming::fileName(QString(), QStringLiteral("UUID.jpeg")), QStringLiteral("UUID.jpeg"));
 }
 
 void StandinPartsTest::commandLineRefusals_data() {

@@ -43,10 +43,9 @@ QString folder(qint64 wallClockSeconds) {
     return QString::number(qint64(parts.tm_year) + 1900) + QLatin1Char('/') + QString::fromLocal8Bit(month);
 }
 
-QString fileName(const QString &originalName, const QString &libraryFileName) {
+QString fileName(const QString &originalName) {
     // Stem plus suffix is the whole name again; only the "/" needs replacing.
-    QString name = originalName.isEmpty() ? libraryFileName : originalName;
-    return name.replace(QLatin1Char('/'), QLatin1Char(':'));
+    return QString(originalName).replace(QLatin1Char('/'), QLatin1Char(':'));
 }
 
 QString rawFileName(const QString &exportedName, const QString &rawSuffix) {

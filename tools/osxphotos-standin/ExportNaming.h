@@ -18,9 +18,9 @@ Status checkTemplate(const QString &option, const QString &text);
 // the photo's own wall clock; the month is named in the process locale.
 QString folder(qint64 wallClockSeconds);
 
-// "{original_name}" plus the original's extension, "/" made ":" as osxphotos does;
-// the library file's name stands in when the original name is unknown.
-QString fileName(const QString &originalName, const QString &libraryFileName);
+// "{original_name}" plus the original's extension: the original's name with "/"
+// made ":", as osxphotos sanitizes it.
+QString fileName(const QString &originalName);
 
 // The RAW half of a pair beside its JPEG: the JPEG's stem and the RAW file's suffix.
 QString rawFileName(const QString &exportedName, const QString &rawSuffix);

@@ -85,14 +85,14 @@ int ExportRun::execute() {
     if (Status opened = m_report.open(m_command.report); !opened)
         return crash(opened.error.message);
 
-    const bool created = !QFileInfo::exists(m_command.exportDb);
     Result<ExportStateDb> db = ExportStateDb::open(m_command.exportDb);
     if (!db)
         return crash(databaseFailure);
     m_db.emplace(std::move(db.value()));
-    ToolOutput::verbose(created ? QStringLiteral("Created export database %1").arg(m_command.exportDb)
-                                : QStringLiteral("Using osxphotos export database: version %1 located at %2")
-                                      .arg(QLatin1String(ExportStateDb::formatVersion), m_command.exportDb));
+    ToolOutput::verbose(m_db->wasCreated()
+                            ? QStringLiteral("Created export database %1").arg(m_command.exportDb)
+                            : QStringLiteral("Using osxphotos export database: version %1 located at %2")
+                                  .arg(QLatin1String(ExportStateDb::formatVersion), m_command.exportDb));
 
     QStringList fromFile;
     if (m_command.uuidFile) {
@@ -119,6 +119,8 @@ int ExportRun::execute() {
         return 0;
     }
 
+    if (Interruption::requested())
+        return abort();
     QElapsedTimer clock;
     clock.start();
     m_exportStarted = true;

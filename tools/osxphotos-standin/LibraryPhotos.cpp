@@ -29,7 +29,7 @@ qint64 wallClock(const AssetRecord &asset) {
 SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset) {
     SourcePhoto photo;
     photo.uuid = asset.uuid();
-    photo.originalName = asset.originalFilename;
+    photo.originalName = asset.originalFilename.isEmpty() ? asset.fileName : asset.originalFilename;
     photo.libraryFileName = asset.fileName;
     photo.createdWallClock = wallClock(asset);
     if (const ResourceRecord *main = asset.mainResource())

@@ -48,7 +48,7 @@ Status PhotoExporter::exportPhoto(const SourcePhoto &photo, int number, int coun
     if (failure)
         return osError(failure.value(), absolute(folder));
 
-    const QString name = ExportNaming::fileName(photo.originalName, photo.libraryFileName);
+    const QString name = ExportNaming::fileName(photo.originalName);
     const Result<QString> main = destinationName(m_db, m_destination, folder, name, photo.uuid);
     if (!main)
         return main.error();

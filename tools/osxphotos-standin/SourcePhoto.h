@@ -13,7 +13,7 @@ struct RawOriginal {
 // A photo of the library as the exporter needs it.
 struct SourcePhoto {
     QString uuid;
-    QString originalName;    // "IMG_0001.JPG"; empty when the library has none
+    QString originalName;    // "IMG_0001.JPG", or the library file's name when the library has none
     QString libraryFileName; // "<UUID>.jpeg"
     // Seconds since 1970 on the photo's own wall clock (UTC when its zone is unknown).
     qint64 createdWallClock = 0;
