@@ -13,3 +13,5 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments);
 QCoro::Task<int> runExportCommand(QStringList arguments);
 QCoro::Task<int> runDeleteCommand(QStringList arguments);
 QCoro::Task<int> runHistoryCommand(QStringList arguments);
+QCoro::Task<int> runGoogleCommand(QStringList arguments);
+QCoro::Task<int> runAccountCommand(QStringList arguments);
