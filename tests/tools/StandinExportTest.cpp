@@ -163,6 +163,7 @@ private Q_SLOTS:
     void rewritesWhatChanged();
     void nameCollisionsGetSuffixes();
     void photoDateInItsOwnTimeZone();
+    void printedNamesLoseMarkupOnly();
     void selectsWhatOsxphotosSees();
     void uuidFileLines_data();
     void uuidFileLines();
@@ -420,6 +421,29 @@ void StandinExportTest::photoDateInItsOwnTimeZone() {
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(filesUnder(workspace.dest()), (QStringList{QStringLiteral("2020/October/IMG_0017.JPG"),
                                                         QStringLiteral("2020/September/IMG_0015.JPG")}));
+}
+
+void StandinExportTest::printedNamesLoseMarkupOnly() {
+    StandinWorkspace workspace;
+    const SnapshotPointer library = useSample(workspace, 15);
+    QVERIFY(LibraryFixtures::execute(
+                workspace.library, QStringLiteral("UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILENAME = "
+                                                  "'Sale 50%3 [edit].JPG' WHERE ZASSET = 15"))
+                .ok());
+    const AssetRecord *photo = library->assetByPk(15);
+    const StandinResult result =
+        workspace.run(workspace.arguments({QStringLiteral("--uuid"), photo->uuid()}));
+    QCOMPARE(result.exitCode, 0);
+    // The file and the report keep the true name; printed lines lose "[edit]" as rich renders them.
+    const QStringList files = filesUnder(workspace.dest());
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files.constFirst().endsWith(QStringLiteral("/Sale 50%3 [edit].JPG")));
+    const QString path =
+        QFileInfo(workspace.dest()).canonicalFilePath() + QLatin1Char('/') + files.constFirst();
+    QCOMPARE(workspace.reportRows().at(0).toObject().value(QStringLiteral("filename")).toString(), path);
+    QVERIFY(result.out.contains(QStringLiteral("Exporting Sale 50%3 .JPG (%1) (1/1)").arg(photo->fileName)));
+    QVERIFY(result.out.contains(QStringLiteral("Exported new file ") +
+                                QString(path).replace(QStringLiteral("[edit]"), QString())));
 }
 
 void StandinExportTest::selectsWhatOsxphotosSees() {

@@ -34,10 +34,10 @@ QString PhotoExporter::absolute(const QString &relativePath) const {
 }
 
 Status PhotoExporter::exportPhoto(const SourcePhoto &photo, int number, int count) {
-    ToolOutput::verbose(QStringLiteral("Exporting %1 (%2) (%3/%4)")
-                            .arg(photo.originalName, photo.libraryFileName)
-                            .arg(number)
-                            .arg(count));
+    // One arg() call: a "%3" in a file name must stay text.
+    ToolOutput::verbose(
+        QStringLiteral("Exporting %1 (%2) (%3/%4)")
+            .arg(photo.originalName, photo.libraryFileName, QString::number(number), QString::number(count)));
     ++m_totals.photos;
     PhotoFiles files;
     files.datetime = IsoTime::localNow();
