@@ -20,7 +20,8 @@ constexpr int markerDictionary = 0xD;
 // Reads the format's objects with every offset and length checked against the data.
 class Reader {
 public:
-    explicit Reader(const QByteArray &data) : m_data(data) {}
+    explicit Reader(const QByteArray &data)
+        : m_data(data) {}
 
     bool readTrailer() {
         if (m_data.size() < headerSize + trailerSize || !m_data.startsWith("bplist0"))
@@ -31,7 +32,8 @@ public:
         const std::optional<quint64> count = bigEndian(t + 8, 8);
         const std::optional<quint64> top = bigEndian(t + 16, 8);
         const std::optional<quint64> table = bigEndian(t + 24, 8);
-        if (!count || !top || !table || m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+        if (!count || !top || !table || m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 ||
+            m_refSize > 8)
             return false;
         m_objectCount = *count;
         m_topObject = *top;
@@ -47,7 +49,8 @@ public:
     std::optional<qsizetype> objectOffset(quint64 ref) const {
         if (ref >= m_objectCount)
             return std::nullopt;
-        const std::optional<quint64> offset = bigEndian(qsizetype(m_offsetTable + ref * m_offsetSize), m_offsetSize);
+        const std::optional<quint64> offset =
+            bigEndian(qsizetype(m_offsetTable + ref * m_offsetSize), m_offsetSize);
         if (!offset || *offset < quint64(headerSize) || *offset >= m_offsetTable)
             return std::nullopt;
         return qsizetype(*offset);
@@ -162,7 +165,8 @@ Result<qint64> integerForKey(const QByteArray &data, const QString &key) {
         const std::optional<QString> name = reader.string(*keyRef);
         if (!name || *name != key)
             continue;
-        const std::optional<quint64> valueRef = reader.ref(top->contents + qsizetype(top->count + i) * refSize);
+        const std::optional<quint64> valueRef =
+            reader.ref(top->contents + qsizetype(top->count + i) * refSize);
         const std::optional<qint64> number = valueRef ? reader.integer(*valueRef) : std::nullopt;
         if (!number)
             return Error{QStringLiteral("%1 is not an integer").arg(key)};

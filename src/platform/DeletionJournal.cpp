@@ -19,7 +19,8 @@ QString canonicalLibraryPath(const QString &libraryPath) {
 
 DeletionJournal::DeletionJournal(const QString &dataDirectory, const QString &libraryPath)
     : m_libraryPath(canonicalLibraryPath(libraryPath)) {
-    const QByteArray hash = QCryptographicHash::hash(m_libraryPath.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray hash =
+        QCryptographicHash::hash(m_libraryPath.toUtf8(), QCryptographicHash::Sha256).toHex();
     m_filePath = dataDirectory + QStringLiteral("/deleted/") + QString::fromLatin1(hash.left(32)) +
                  QStringLiteral(".txt");
 }
@@ -30,7 +31,8 @@ Result<QSet<QString>> DeletionJournal::load() const {
     if (!file.exists())
         return uuids;
     if (!file.open(QIODevice::ReadOnly))
-        return Error{QStringLiteral("Cannot read the list of deleted assets %1: %2").arg(m_filePath, file.errorString())};
+        return Error{QStringLiteral("Cannot read the list of deleted assets %1: %2")
+                         .arg(m_filePath, file.errorString())};
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray &line : lines) {
         const QByteArray uuid = line.trimmed();

@@ -11,11 +11,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace PhotosDatabase {
 
-QString assetIdentifierSuffix() { return QStringLiteral("/L0/001"); }
-QString albumIdentifierSuffix() { return QStringLiteral("/L0/040"); }
+QString assetIdentifierSuffix() {
+    return QStringLiteral("/L0/001");
+}
+QString albumIdentifierSuffix() {
+    return QStringLiteral("/L0/040");
+}
 
 namespace {
 
@@ -24,7 +29,9 @@ constexpr qint64 coreDataEpoch = 978307200;
 // The widest span QDateTime takes from milliseconds without overflowing.
 constexpr qint64 maxMSecs = std::numeric_limits<qint64>::max() / 2;
 
-QDateTime dateFromMSecs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(std::clamp(ms, -maxMSecs, maxMSecs), Qt::UTC); }
+QDateTime dateFromMSecs(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(std::clamp(ms, -maxMSecs, maxMSecs), Qt::UTC);
+}
 
 } // namespace
 
@@ -65,33 +72,51 @@ constexpr int recipeEditedLiveMotion = 131272;
 std::optional<ResourceType> resourceType(int resourceType, int version) {
     if (version == 0) {
         switch (resourceType) {
-        case 0: return ResourceType::Photo;
-        case 1: return ResourceType::Video;
-        case 3: return ResourceType::PairedVideo;
-        case 4: return ResourceType::AlternatePhoto;
-        default: return std::nullopt;
+        case 0:
+            return ResourceType::Photo;
+        case 1:
+            return ResourceType::Video;
+        case 3:
+            return ResourceType::PairedVideo;
+        case 4:
+            return ResourceType::AlternatePhoto;
+        default:
+            return std::nullopt;
         }
     }
     switch (resourceType) {
-    case 0: return ResourceType::FullSizePhoto;
-    case 1: return ResourceType::FullSizeVideo;
-    case 3: return ResourceType::FullSizePairedVideo;
-    default: return std::nullopt;
+    case 0:
+        return ResourceType::FullSizePhoto;
+    case 1:
+        return ResourceType::FullSizeVideo;
+    case 3:
+        return ResourceType::FullSizePairedVideo;
+    default:
+        return std::nullopt;
     }
 }
 
 // PhotoKit lists photo, video and audio first, then the other originals, then renders.
 int resourceRank(ResourceType type) {
     switch (type) {
-    case ResourceType::Photo: return 0;
-    case ResourceType::Video: return 1;
-    case ResourceType::Audio: return 2;
-    case ResourceType::AlternatePhoto: return 3;
-    case ResourceType::PairedVideo: return 4;
-    case ResourceType::FullSizePhoto: return 5;
-    case ResourceType::FullSizeVideo: return 6;
-    case ResourceType::FullSizePairedVideo: return 7;
-    default: return 8;
+    case ResourceType::Photo:
+        return 0;
+    case ResourceType::Video:
+        return 1;
+    case ResourceType::Audio:
+        return 2;
+    case ResourceType::AlternatePhoto:
+        return 3;
+    case ResourceType::PairedVideo:
+        return 4;
+    case ResourceType::FullSizePhoto:
+        return 5;
+    case ResourceType::FullSizeVideo:
+        return 6;
+    case ResourceType::FullSizePairedVideo:
+        return 7;
+    default:
+        return 8;
     }
 }
 
@@ -112,8 +137,8 @@ public:
     Status run() {
         using Step = Status (Loader::*)();
         for (Step step : {&Loader::readModelVersion, &Loader::discoverSchema, &Loader::loadAssets,
-                          &Loader::loadUniformTypes, &Loader::loadResources, &Loader::loadAlbums,
-                          &Loader::loadMemberships}) {
+                          &Loader::loadAttributes, &Loader::loadUniformTypes, &Loader::loadResources,
+                          &Loader::loadAlbums, &Loader::loadMemberships, &Loader::loadOrder}) {
             if (Status s = (this->*step)(); !s)
                 return s;
         }
@@ -140,10 +165,12 @@ private:
 
     Status readModelVersion() {
         if (!m_db.hasTable(QStringLiteral("Z_METADATA")))
-            return Error{QStringLiteral("%1 is not a supported Photos library: its database has no Z_METADATA "
-                                        "table (Photos 5 or later is needed)")
-                             .arg(m_bundle)};
-        Result<SqliteStatement> query = prepare(QStringLiteral("SELECT Z_PLIST FROM Z_METADATA ORDER BY Z_VERSION"));
+            return Error{
+                QStringLiteral("%1 is not a supported Photos library: its database has no Z_METADATA "
+                               "table (Photos 5 or later is needed)")
+                    .arg(m_bundle)};
+        Result<SqliteStatement> query =
+            prepare(QStringLiteral("SELECT Z_PLIST FROM Z_METADATA ORDER BY Z_VERSION"));
         if (!query)
             return query.error();
         std::optional<Error> problem;
@@ -161,16 +188,18 @@ private:
                                  .arg(m_bundle)
                                  .arg(*version)};
             if (*version > newestKnownModelVersion)
-                m_snapshot.warnings.append(QStringLiteral("%1 was made by a Photos version newer than Photos 9 "
-                                                          "(model version %2); reading it as Photos 9")
-                                               .arg(m_bundle)
-                                               .arg(*version));
+                m_snapshot.warnings.append(
+                    QStringLiteral("%1 was made by a Photos version newer than Photos 9 "
+                                   "(model version %2); reading it as Photos 9")
+                        .arg(m_bundle)
+                        .arg(*version));
             return {};
         }
         if (Status s = finished(query.value()); !s)
             return s;
-        return Error{QStringLiteral("%1 is not a supported Photos library: no model version in Z_METADATA (%2)")
-                         .arg(m_bundle, problem ? problem->message : QStringLiteral("no rows"))};
+        return Error{
+            QStringLiteral("%1 is not a supported Photos library: no model version in Z_METADATA (%2)")
+                .arg(m_bundle, problem ? problem->message : QStringLiteral("no rows"))};
     }
 
     Status requireColumns(const QString &table, const QStringList &needed, QStringList *present = nullptr) {
@@ -187,7 +216,8 @@ private:
     }
 
     std::optional<qint64> entity(const QString &name) {
-        Result<SqliteStatement> query = prepare(QStringLiteral("SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = ?1"));
+        Result<SqliteStatement> query =
+            prepare(QStringLiteral("SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = ?1"));
         if (!query)
             return std::nullopt;
         query.value().bind(1, QStringView(name));
@@ -197,34 +227,50 @@ private:
     }
 
     Status discoverSchema() {
-        m_schema.assetTable =
-            m_db.hasTable(QStringLiteral("ZASSET")) ? QStringLiteral("ZASSET") : QStringLiteral("ZGENERICASSET");
+        m_schema.assetTable = m_db.hasTable(QStringLiteral("ZASSET")) ? QStringLiteral("ZASSET")
+                                                                      : QStringLiteral("ZGENERICASSET");
         if (!m_db.hasTable(m_schema.assetTable))
             return cannotRead(QStringLiteral("its database has no table ZASSET (or ZGENERICASSET)"));
-        const QStringList assetColumns{
-            QStringLiteral("Z_PK"),           QStringLiteral("ZUUID"),           QStringLiteral("ZKIND"),
-            QStringLiteral("ZKINDSUBTYPE"),   QStringLiteral("ZDATECREATED"),    QStringLiteral("ZFAVORITE"),
-            QStringLiteral("ZHIDDEN"),        QStringLiteral("ZTRASHEDSTATE"),   QStringLiteral("ZVISIBILITYSTATE"),
-            QStringLiteral("ZSAVEDASSETTYPE"), QStringLiteral("ZAVALANCHEUUID"), QStringLiteral("ZAVALANCHEPICKTYPE"),
-            QStringLiteral("ZDIRECTORY"),     QStringLiteral("ZFILENAME"),       QStringLiteral("ZHASADJUSTMENTS")};
+        const QStringList assetColumns{QStringLiteral("Z_PK"),
+                                       QStringLiteral("ZUUID"),
+                                       QStringLiteral("ZKIND"),
+                                       QStringLiteral("ZKINDSUBTYPE"),
+                                       QStringLiteral("ZDATECREATED"),
+                                       QStringLiteral("ZFAVORITE"),
+                                       QStringLiteral("ZHIDDEN"),
+                                       QStringLiteral("ZTRASHEDSTATE"),
+                                       QStringLiteral("ZVISIBILITYSTATE"),
+                                       QStringLiteral("ZSAVEDASSETTYPE"),
+                                       QStringLiteral("ZAVALANCHEUUID"),
+                                       QStringLiteral("ZAVALANCHEPICKTYPE"),
+                                       QStringLiteral("ZDIRECTORY"),
+                                       QStringLiteral("ZFILENAME"),
+                                       QStringLiteral("ZHASADJUSTMENTS")};
         QStringList attributeColumns;
         QStringList resourceColumns;
-        for (Status s :
-             {requireColumns(m_schema.assetTable, assetColumns),
-              requireColumns(QStringLiteral("ZADDITIONALASSETATTRIBUTES"),
-                             {QStringLiteral("ZASSET"), QStringLiteral("ZORIGINALFILENAME"),
-                              QStringLiteral("ZORIGINALFILESIZE")},
-                             &attributeColumns),
-              requireColumns(QStringLiteral("ZINTERNALRESOURCE"),
-                             {QStringLiteral("ZASSET"), QStringLiteral("ZRESOURCETYPE"), QStringLiteral("ZVERSION"),
-                              QStringLiteral("ZRECIPEID"), QStringLiteral("ZDATALENGTH"),
-                              QStringLiteral("ZLOCALAVAILABILITY")},
-                             &resourceColumns),
-              requireColumns(QStringLiteral("ZGENERICALBUM"),
-                             {QStringLiteral("Z_PK"), QStringLiteral("ZUUID"), QStringLiteral("ZTITLE"),
-                              QStringLiteral("ZKIND"), QStringLiteral("ZTRASHEDSTATE")}),
-              requireColumns(QStringLiteral("Z_PRIMARYKEY"), {QStringLiteral("Z_ENT"), QStringLiteral("Z_NAME")})}) {
-            if (!s)
+        const struct {
+            QString table;
+            QStringList columns;
+            QStringList *present;
+        } requirements[] = {
+            {m_schema.assetTable, assetColumns, nullptr},
+            {QStringLiteral("ZADDITIONALASSETATTRIBUTES"),
+             {QStringLiteral("ZASSET"), QStringLiteral("ZORIGINALFILENAME"),
+              QStringLiteral("ZORIGINALFILESIZE")},
+             &attributeColumns},
+            {QStringLiteral("ZINTERNALRESOURCE"),
+             {QStringLiteral("ZASSET"), QStringLiteral("ZRESOURCETYPE"), QStringLiteral("ZVERSION"),
+              QStringLiteral("ZRECIPEID"), QStringLiteral("ZDATALENGTH"),
+              QStringLiteral("ZLOCALAVAILABILITY")},
+             &resourceColumns},
+            {QStringLiteral("ZGENERICALBUM"),
+             {QStringLiteral("Z_PK"), QStringLiteral("ZUUID"), QStringLiteral("ZTITLE"),
+              QStringLiteral("ZKIND"), QStringLiteral("ZTRASHEDSTATE")},
+             nullptr},
+            {QStringLiteral("Z_PRIMARYKEY"), {QStringLiteral("Z_ENT"), QStringLiteral("Z_NAME")}, nullptr},
+        };
+        for (const auto &requirement : requirements) {
+            if (Status s = requireColumns(requirement.table, requirement.columns, requirement.present); !s)
                 return s;
         }
         m_schema.hasTimeZoneOffset = attributeColumns.contains(QStringLiteral("ZTIMEZONEOFFSET"));
@@ -270,35 +316,46 @@ private:
         return QString::fromUtf8(bytes);
     }
 
+    // The asset's identifier from its UUID, in one allocation.
+    static QString localIdentifier(QByteArrayView uuid, const QString &suffix) {
+        if (std::any_of(uuid.begin(), uuid.end(), [](char c) { return uchar(c) >= 0x80; }))
+            return QString::fromUtf8(uuid) + suffix;
+        QString identifier(uuid.size() + suffix.size(), Qt::Uninitialized);
+        QChar *out = identifier.data();
+        for (char c : uuid)
+            *out++ = QLatin1Char(c);
+        std::copy(suffix.cbegin(), suffix.cend(), out);
+        return identifier;
+    }
+
     static QDateTime creationDate(const SqliteStatement &row, int column) {
-        if (row.isNull(column))
-            return {};
-        return row.isInteger(column) ? dateFromCoreData(row.int64(column)) : dateFromCoreData(row.real(column));
+        if (row.isInteger(column))
+            return dateFromCoreData(row.int64(column));
+        if (row.isReal(column))
+            return dateFromCoreData(row.real(column));
+        return {};
     }
 
     Status loadAssets() {
-        const QString sql =
-            QStringLiteral("SELECT a.Z_PK, a.ZUUID, a.ZKIND, a.ZKINDSUBTYPE, a.ZDATECREATED, a.ZFAVORITE, a.ZHIDDEN, "
-                           "a.ZTRASHEDSTATE, a.ZVISIBILITYSTATE, a.ZSAVEDASSETTYPE, a.ZAVALANCHEUUID, "
-                           "a.ZAVALANCHEPICKTYPE, a.ZDIRECTORY, a.ZFILENAME, a.ZHASADJUSTMENTS, "
-                           "x.ZORIGINALFILENAME, x.ZORIGINALFILESIZE, %2 "
-                           "FROM %1 a LEFT JOIN ZADDITIONALASSETATTRIBUTES x ON x.ZASSET = a.Z_PK "
-                           "ORDER BY a.ZDATECREATED, a.Z_PK")
-                .arg(m_schema.assetTable,
-                     m_schema.hasTimeZoneOffset ? QStringLiteral("x.ZTIMEZONEOFFSET") : QStringLiteral("NULL"));
-        Result<SqliteStatement> query = prepare(sql);
+        Result<SqliteStatement> query = prepare(
+            QStringLiteral(
+                "SELECT Z_PK, ZUUID, ZKIND, ZKINDSUBTYPE, ZDATECREATED, ZFAVORITE, ZHIDDEN, ZTRASHEDSTATE, "
+                "ZVISIBILITYSTATE, ZSAVEDASSETTYPE, ZAVALANCHEUUID, ZAVALANCHEPICKTYPE, ZDIRECTORY, "
+                "ZFILENAME, ZHASADJUSTMENTS FROM %1")
+                .arg(m_schema.assetTable));
         if (!query)
             return query.error();
         SqliteStatement &row = query.value();
         const QString suffix = assetIdentifierSuffix();
         QList<AssetRecord> &assets = m_snapshot.assets;
+        assets.reserve(rowCount());
         while (row.step()) {
             const QByteArrayView uuid = row.utf8(1);
             if (uuid.isEmpty())
                 continue;
             AssetRecord &asset = assets.emplace_back();
             asset.pk = row.int64(0);
-            asset.localIdentifier = QString::fromUtf8(uuid) + suffix;
+            asset.localIdentifier = localIdentifier(uuid, suffix);
             asset.kind = int(row.int64(2));
             asset.kindSubtype = int(row.int64(3));
             asset.creationDate = creationDate(row, 4);
@@ -312,10 +369,6 @@ private:
             asset.directory = directoryName(row.utf8(12));
             asset.fileName = row.text(13);
             asset.hasAdjustments = row.int64(14) != 0;
-            asset.originalFilename = row.text(15);
-            asset.originalFileSize = row.optionalInt64(16);
-            if (!row.isNull(17))
-                asset.timeZoneOffset = int(row.int64(17));
         }
         if (Status s = finished(row); !s)
             return s;
@@ -323,10 +376,63 @@ private:
         return {};
     }
 
+    // The number of asset rows, so that the list is allocated once.
+    qint64 rowCount() {
+        Result<SqliteStatement> query =
+            prepare(QStringLiteral("SELECT count(*) FROM %1").arg(m_schema.assetTable));
+        if (!query || !query.value().step())
+            return 0;
+        return query.value().int64(0);
+    }
+
+    // Library order as the database sorts it; with an index of ZDATECREATED only
+    // the keys are read, already in order.
+    Status loadOrder() {
+        Result<SqliteStatement> query = prepare(
+            QStringLiteral("SELECT Z_PK FROM %1 ORDER BY ZDATECREATED, Z_PK").arg(m_schema.assetTable));
+        if (!query)
+            return query.error();
+        QList<qint32> &order = m_snapshot.libraryOrder;
+        order.reserve(m_snapshot.assets.size());
+        const AssetRecord *first = m_snapshot.assets.constData();
+        while (query.value().step()) {
+            if (const AssetRecord *asset = m_snapshot.assetByPk(query.value().int64(0)))
+                order.append(qint32(asset - first));
+        }
+        return finished(query.value());
+    }
+
+    AssetRecord *assetByPk(qint64 pk) {
+        const AssetRecord *found = m_snapshot.assetByPk(pk);
+        return found ? &m_snapshot.assets[found - m_snapshot.assets.constData()] : nullptr;
+    }
+
+    Status loadAttributes() {
+        Result<SqliteStatement> query =
+            prepare(QStringLiteral("SELECT ZASSET, ZORIGINALFILENAME, ZORIGINALFILESIZE, %1 FROM "
+                                   "ZADDITIONALASSETATTRIBUTES WHERE ZASSET IS NOT NULL")
+                        .arg(m_schema.hasTimeZoneOffset ? QStringLiteral("ZTIMEZONEOFFSET")
+                                                        : QStringLiteral("NULL")));
+        if (!query)
+            return query.error();
+        SqliteStatement &row = query.value();
+        while (row.step()) {
+            AssetRecord *asset = assetByPk(row.int64(0));
+            if (!asset)
+                continue;
+            asset->originalFilename = row.text(1);
+            asset->originalFileSize = row.optionalInt64(2);
+            if (!row.isNull(3))
+                asset->timeZoneOffset = int(row.int64(3));
+        }
+        return finished(row);
+    }
+
     Status loadUniformTypes() {
         if (m_schema.compactUti)
             return {};
-        Result<SqliteStatement> query = prepare(QStringLiteral("SELECT Z_PK, ZIDENTIFIER FROM ZUNIFORMTYPEIDENTIFIER"));
+        Result<SqliteStatement> query =
+            prepare(QStringLiteral("SELECT Z_PK, ZIDENTIFIER FROM ZUNIFORMTYPEIDENTIFIER"));
         if (!query)
             return query.error();
         while (query.value().step())
@@ -349,26 +455,26 @@ private:
     }
 
     Status loadResources() {
-        const QString sql = QStringLiteral(
-                                "SELECT ZASSET, ZRESOURCETYPE, ZVERSION, ZDATALENGTH, ZLOCALAVAILABILITY, %1 "
-                                "FROM ZINTERNALRESOURCE "
-                                "WHERE (ZRECIPEID = 0 AND ZVERSION = 0 AND ZRESOURCETYPE IN (0, 1, 3, 4)) "
-                                "OR (ZVERSION = 2 AND ZRECIPEID IN (%2, %3, %4) AND ZRESOURCETYPE IN (0, 1, 3))")
-                                .arg(m_schema.utiColumn)
-                                .arg(recipeEditedPhoto)
-                                .arg(recipeEditedVideo)
-                                .arg(recipeEditedLiveMotion);
+        const QString sql =
+            QStringLiteral("SELECT ZASSET, ZRESOURCETYPE, ZVERSION, ZDATALENGTH, ZLOCALAVAILABILITY, %1 "
+                           "FROM ZINTERNALRESOURCE "
+                           "WHERE (ZRECIPEID = 0 AND ZVERSION = 0 AND ZRESOURCETYPE IN (0, 1, 3, 4)) "
+                           "OR (ZVERSION = 2 AND ZRECIPEID IN (%2, %3, %4) AND ZRESOURCETYPE IN (0, 1, 3))")
+                .arg(m_schema.utiColumn)
+                .arg(recipeEditedPhoto)
+                .arg(recipeEditedVideo)
+                .arg(recipeEditedLiveMotion);
         Result<SqliteStatement> query = prepare(sql);
         if (!query)
             return query.error();
         SqliteStatement &row = query.value();
         QList<AssetRecord> &assets = m_snapshot.assets;
         while (row.step()) {
-            const AssetRecord *owner = m_snapshot.assetByPk(row.int64(0));
+            AssetRecord *owner = assetByPk(row.int64(0));
             const std::optional<ResourceType> type = resourceType(int(row.int64(1)), int(row.int64(2)));
             if (!owner || !type)
                 continue;
-            AssetRecord &asset = assets[owner - assets.constData()];
+            AssetRecord &asset = *owner;
             if (!ResourceRecord::isOriginalType(*type) && !asset.hasAdjustments)
                 continue;
             const KnownType &known = knownType(row, 5);
@@ -408,8 +514,9 @@ private:
     }
 
     Status loadAlbums() {
-        Result<SqliteStatement> query = prepare(QStringLiteral(
-            "SELECT Z_PK, ZUUID, ZTITLE, ZKIND FROM ZGENERICALBUM WHERE ZKIND IN (2, 1505) AND ZTRASHEDSTATE = 0"));
+        Result<SqliteStatement> query =
+            prepare(QStringLiteral("SELECT Z_PK, ZUUID, ZTITLE, ZKIND FROM ZGENERICALBUM WHERE ZKIND IN (2, "
+                                   "1505) AND ZTRASHEDSTATE = 0"));
         if (!query)
             return query.error();
         SqliteStatement &row = query.value();
@@ -440,17 +547,18 @@ private:
             albumIndex.insert(m_snapshot.albums.at(i).pk, i);
         Result<SqliteStatement> query =
             prepare(QStringLiteral("SELECT %1, %2 FROM %3")
-                        .arg(m_schema.membershipAlbumColumn, m_schema.membershipAssetColumn, m_schema.membershipTable));
+                        .arg(m_schema.membershipAlbumColumn, m_schema.membershipAssetColumn,
+                             m_schema.membershipTable));
         if (!query)
             return query.error();
         SqliteStatement &row = query.value();
         QList<AssetRecord> &assets = m_snapshot.assets;
         while (row.step()) {
             const auto album = albumIndex.constFind(row.int64(0));
-            const AssetRecord *member = m_snapshot.assetByPk(row.int64(1));
+            AssetRecord *member = assetByPk(row.int64(1));
             if (album == albumIndex.cend() || !member)
                 continue;
-            assets[member - assets.constData()].albums.append(*album);
+            member->albums.append(*album);
         }
         if (Status s = finished(row); !s)
             return s;

@@ -10,7 +10,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 // An immutable in-memory copy of what a Photos library's database
 // (<bundle>/database/Photos.sqlite, Photos 5 and later) says about its assets,
@@ -27,8 +29,8 @@ struct ResourceRecord {
 
     bool isOriginal() const { return isOriginalType(type); }
     static bool isOriginalType(ResourceType type) {
-        return type == ResourceType::Photo || type == ResourceType::Video || type == ResourceType::AlternatePhoto ||
-               type == ResourceType::PairedVideo;
+        return type == ResourceType::Photo || type == ResourceType::Video ||
+               type == ResourceType::AlternatePhoto || type == ResourceType::PairedVideo;
     }
 };
 
@@ -92,9 +94,11 @@ public:
     QString bundlePath;
     int modelVersion = 0;
     QStringList warnings;
-    // Every asset row, trashed and hidden ones included, in library order:
-    // creation date ascending (assets without one first), then Z_PK.
+    // Every asset row, trashed and hidden ones included, in table order.
     QList<AssetRecord> assets;
+    // Indexes into `assets` in library order: creation date ascending (assets
+    // without one first), then Z_PK.
+    QList<qint32> libraryOrder;
     // User albums and iCloud shared albums that are not trashed, sorted by title
     // (untitled ones first), then by identifier.
     QList<AlbumRecord> albums;
@@ -117,12 +121,16 @@ public:
     // laid out like originals/.
     QString cloudStandInDirectory() const;
 
-    // Builds the lookups; called once the rows are in.
+    // Builds the lookup by Z_PK; called whenever the rows change place.
     void index();
 
 private:
-    QHash<qint64, qsizetype> m_byPk;
-    QHash<QString, qsizetype> m_byLocalIdentifier;
+    // Z_PK values are nearly dense: a table by Z_PK unless they are too spread out.
+    std::vector<qint32> m_rowByPk;
+    QHash<qint64, qint32> m_rowBySparsePk;
+    // Built on first use, from any thread.
+    mutable std::once_flag m_identifierIndexBuilt;
+    mutable QHash<QString, qint32> m_rowByLocalIdentifier;
 };
 
 using SnapshotPointer = std::shared_ptr<const LibrarySnapshot>;

@@ -42,15 +42,17 @@ Status checkWalComplete(const QString &bundlePath, const QString &database) {
         return {};
     const QFileInfo wal(database + QStringLiteral("-wal"));
     const qint64 walSize = wal.exists() ? wal.size() : 0;
-    const qint64 frames = walSize >= walHeaderSize ? (walSize - walHeaderSize) / (index->pageSize + walFrameHeaderSize) : 0;
+    const qint64 frames =
+        walSize >= walHeaderSize ? (walSize - walHeaderSize) / (index->pageSize + walFrameHeaderSize) : 0;
     if (frames >= index->committedFrames)
         return {};
-    return Error{QStringLiteral("%1 is an incomplete copy: database/Photos.sqlite-shm records %2 committed changes "
-                                "but database/Photos.sqlite-wal holds %3. Copy the library again, with every file of "
-                                "its database folder.")
-                     .arg(bundlePath)
-                     .arg(index->committedFrames)
-                     .arg(frames)};
+    return Error{
+        QStringLiteral("%1 is an incomplete copy: database/Photos.sqlite-shm records %2 committed changes "
+                       "but database/Photos.sqlite-wal holds %3. Copy the library again, with every file of "
+                       "its database folder.")
+            .arg(bundlePath)
+            .arg(index->committedFrames)
+            .arg(frames)};
 }
 
 Status copyFile(const QString &from, const QString &to) {
@@ -64,7 +66,8 @@ Status copyFile(const QString &from, const QString &to) {
 Status probe(SqliteDatabase &database, const QString &bundlePath) {
     Result<SqliteStatement> query = database.prepare(u"SELECT count(*) FROM sqlite_master");
     if (!query || !query.value().step()) {
-        const QString detail = query ? query.value().error().value_or(Error{}).message : query.error().message;
+        const QString detail =
+            query ? query.value().error().value_or(Error{}).message : query.error().message;
         return Error{QStringLiteral("%1 is not a Photos library: database/Photos.sqlite cannot be read (%2)")
                          .arg(bundlePath, detail)};
     }
@@ -73,7 +76,9 @@ Status probe(SqliteDatabase &database, const QString &bundlePath) {
 
 } // namespace
 
-QString databasePath(const QString &bundlePath) { return bundlePath + QStringLiteral("/database/Photos.sqlite"); }
+QString databasePath(const QString &bundlePath) {
+    return bundlePath + QStringLiteral("/database/Photos.sqlite");
+}
 
 Result<OpenDatabase> open(const QString &bundlePath) {
     const QString database = databasePath(bundlePath);
@@ -81,7 +86,8 @@ Result<OpenDatabase> open(const QString &bundlePath) {
         return Error{QStringLiteral("%1 is not a Photos library: no such folder").arg(bundlePath)};
     if (!QFileInfo(database).isFile()) {
         if (QFileInfo(bundlePath + QStringLiteral("/Masters")).isDir())
-            return Error{QStringLiteral("%1 was made by Photos 4 or older, which is not supported").arg(bundlePath)};
+            return Error{
+                QStringLiteral("%1 was made by Photos 4 or older, which is not supported").arg(bundlePath)};
         return Error{QStringLiteral("%1 is not a Photos library: no database/Photos.sqlite").arg(bundlePath)};
     }
     if (const Status complete = checkWalComplete(bundlePath, database); !complete)
@@ -93,7 +99,8 @@ Result<OpenDatabase> open(const QString &bundlePath) {
     if (wal.exists() && wal.size() > 0) {
         // Opening the original with the log would rewrite its -shm; a private copy
         // of the database and its log (never the foreign -shm) reads the same data.
-        opened.copy = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvane-photos-XXXXXX"));
+        opened.copy =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvane-photos-XXXXXX"));
         if (!opened.copy->isValid())
             return Error{QStringLiteral("Cannot create a temporary folder for a copy of %1: %2")
                              .arg(database, opened.copy->errorString())};
@@ -109,7 +116,8 @@ Result<OpenDatabase> open(const QString &bundlePath) {
 
     Result<SqliteDatabase> connection = SqliteDatabase::open(uri, false);
     if (!connection)
-        return Error{QStringLiteral("%1: cannot open database/Photos.sqlite (%2)").arg(bundlePath, connection.error().message)};
+        return Error{QStringLiteral("%1: cannot open database/Photos.sqlite (%2)")
+                         .arg(bundlePath, connection.error().message)};
     opened.connection = std::move(connection.value());
     if (const Status readable = probe(opened.connection, bundlePath); !readable)
         return readable.error;

@@ -27,7 +27,8 @@ constexpr int visibilityHiddenBurstMember = 2;
 QString extensionCasedLike(const QString &extension, const QString &filename) {
     const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
     const QString original = dot < 0 ? QString() : filename.mid(dot + 1);
-    const bool upper = !original.isEmpty() && original == original.toUpper() && original != original.toLower();
+    const bool upper =
+        !original.isEmpty() && original == original.toUpper() && original != original.toLower();
     return upper ? extension.toUpper() : extension;
 }
 
@@ -44,9 +45,12 @@ QString withExtension(const QString &base, const QString &extension) {
 
 MediaType AssetRecord::mediaType() const {
     switch (kind) {
-    case 0: return MediaType::Image;
-    case 1: return MediaType::Video;
-    default: return MediaType::Unknown;
+    case 0:
+        return MediaType::Image;
+    case 1:
+        return MediaType::Video;
+    default:
+        return MediaType::Unknown;
     }
 }
 
@@ -70,33 +74,53 @@ const ResourceRecord *AssetRecord::mainResource() const {
 }
 
 void LibrarySnapshot::index() {
-    m_byPk.clear();
-    m_byLocalIdentifier.clear();
-    m_byPk.reserve(assets.size());
-    m_byLocalIdentifier.reserve(assets.size());
+    m_rowByPk.clear();
+    m_rowBySparsePk.clear();
+    qint64 maxPk = 0;
+    for (const AssetRecord &asset : assets)
+        maxPk = std::max(maxPk, asset.pk);
+    const bool dense = maxPk <= 4 * assets.size() + 65536;
+    if (dense)
+        m_rowByPk.assign(size_t(maxPk) + 1, -1);
     for (qsizetype i = 0; i < assets.size(); ++i) {
-        m_byPk.insert(assets.at(i).pk, i);
-        m_byLocalIdentifier.insert(assets.at(i).localIdentifier, i);
+        const qint64 pk = assets.at(i).pk;
+        if (dense && pk >= 0)
+            m_rowByPk[size_t(pk)] = qint32(i);
+        else
+            m_rowBySparsePk.insert(pk, qint32(i));
     }
 }
 
 const AssetRecord *LibrarySnapshot::assetByPk(qint64 pk) const {
-    const auto found = m_byPk.constFind(pk);
-    return found == m_byPk.cend() ? nullptr : &assets.at(*found);
+    if (pk >= 0 && pk < qint64(m_rowByPk.size())) {
+        const qint32 row = m_rowByPk[size_t(pk)];
+        return row < 0 ? nullptr : &assets.at(row);
+    }
+    const auto found = m_rowBySparsePk.constFind(pk);
+    return found == m_rowBySparsePk.cend() ? nullptr : &assets.at(*found);
 }
 
 const AssetRecord *LibrarySnapshot::assetByLocalIdentifier(const QString &localIdentifier) const {
-    const auto found = m_byLocalIdentifier.constFind(localIdentifier);
-    return found == m_byLocalIdentifier.cend() ? nullptr : &assets.at(*found);
+    std::call_once(m_identifierIndexBuilt, [this] {
+        m_rowByLocalIdentifier.reserve(assets.size());
+        for (qsizetype i = 0; i < assets.size(); ++i)
+            m_rowByLocalIdentifier.insert(assets.at(i).localIdentifier, qint32(i));
+    });
+    const auto found = m_rowByLocalIdentifier.constFind(localIdentifier);
+    return found == m_rowByLocalIdentifier.cend() ? nullptr : &assets.at(*found);
 }
 
 const AssetRecord *LibrarySnapshot::assetByUuid(const QString &uuid) const {
     return assetByLocalIdentifier(uuid + PhotosDatabase::assetIdentifierSuffix());
 }
 
-QString LibrarySnapshot::originalsDirectory() const { return bundlePath + QStringLiteral("/originals"); }
+QString LibrarySnapshot::originalsDirectory() const {
+    return bundlePath + QStringLiteral("/originals");
+}
 
-QString LibrarySnapshot::cloudStandInDirectory() const { return bundlePath + QStringLiteral("/orvane-icloud"); }
+QString LibrarySnapshot::cloudStandInDirectory() const {
+    return bundlePath + QStringLiteral("/orvane-icloud");
+}
 
 QString LibrarySnapshot::resourceFilename(const AssetRecord &asset, const ResourceRecord &resource) const {
     const QString &original = asset.originalFilename.isEmpty() ? asset.fileName : asset.originalFilename;

@@ -48,7 +48,8 @@ PhotosLibraryReader::~PhotosLibraryReader() = default;
 
 // --- Reading ------------------------------------------------------------------------
 
-PhotosLibraryReader::Reading PhotosLibraryReader::read(const QString &bundlePath, const DeletionJournal &journal) {
+PhotosLibraryReader::Reading PhotosLibraryReader::read(const QString &bundlePath,
+                                                       const DeletionJournal &journal) {
     Reading reading;
     Result<SnapshotPointer> snapshot = PhotosDatabase::load(bundlePath);
     if (!snapshot) {
@@ -109,8 +110,10 @@ bool PhotosLibraryReader::isListed(const AssetRecord &asset, bool includeAllBurs
 const AssetRecord *PhotosLibraryReader::find(const PhotoAsset &asset) const {
     if (!m_snapshot)
         return nullptr;
+    // The handle is the Z_PK; the identifier (usually the very same string) confirms it.
     const AssetRecord *record = m_snapshot->assetByPk(asset.handle);
-    if (record && record->localIdentifier == asset.localIdentifier)
+    if (record && (record->localIdentifier.constData() == asset.localIdentifier.constData() ||
+                   record->localIdentifier == asset.localIdentifier))
         return record;
     return m_snapshot->assetByLocalIdentifier(asset.localIdentifier);
 }
@@ -119,8 +122,9 @@ QCoro::Task<Result<QList<PhotoAsset>>> PhotosLibraryReader::fetchAssets(bool inc
     if (const Status loaded = co_await ensureLoaded(); !loaded)
         co_return loaded.error;
     QList<PhotoAsset> assets;
-    assets.reserve(m_snapshot->assets.size());
-    for (const AssetRecord &record : m_snapshot->assets) {
+    assets.reserve(m_snapshot->libraryOrder.size());
+    for (const qint32 row : m_snapshot->libraryOrder) {
+        const AssetRecord &record = m_snapshot->assets.at(row);
         if (isListed(record, includeAllBurstAssets))
             assets.append(photoAsset(record));
     }
@@ -173,8 +177,8 @@ QList<AssetResource> PhotosLibraryReader::resources(const PhotoAsset &asset) {
         out.originalFilename = m_snapshot->resourceFilename(*record, resource);
         out.fileSize = resource.dataLength;
         // Only files the database does not call local are looked for on disk.
-        out.locallyAvailable = resource.localAvailability >= 1 ||
-                               m_snapshot->originalFile(*record, resource).locallyAvailable;
+        out.locallyAvailable =
+            resource.localAvailability >= 1 || m_snapshot->originalFile(*record, resource).locallyAvailable;
     }
     return resources;
 }
@@ -198,7 +202,9 @@ RequestId PhotosLibraryReader::requestVideo(const PhotoAsset &asset, const Video
     });
 }
 
-void PhotosLibraryReader::cancelRequest(RequestId id) { m_live.remove(id); }
+void PhotosLibraryReader::cancelRequest(RequestId id) {
+    m_live.remove(id);
+}
 
 RequestId PhotosLibraryReader::startOriginalRequest(const PhotoAsset &asset, OriginalHandler finish) {
     const RequestId id = m_nextRequest++;
@@ -236,21 +242,23 @@ Result<QList<PhotosLibraryReader::FileCopy>> PhotosLibraryReader::planFetch(cons
                      originalUnavailableCode, photosErrorDomain};
     const ResourceRecord *main = record->mainResource();
     if (!main)
-        return Error{QStringLiteral("%1 has no original to fetch").arg(displayName(*record)), originalUnavailableCode,
-                     cloudErrorDomain};
+        return Error{QStringLiteral("%1 has no original to fetch").arg(displayName(*record)),
+                     originalUnavailableCode, cloudErrorDomain};
     const OriginalFile original = m_snapshot->originalFile(*record, *main);
     if (original.locallyAvailable)
         return QList<FileCopy>{};
     if (record->isReferenced())
-        return Error{QStringLiteral("The original of %1 is a file outside the library (%2) that is not on this machine")
+        return Error{QStringLiteral(
+                         "The original of %1 is a file outside the library (%2) that is not on this machine")
                          .arg(displayName(*record), original.path),
                      originalUnavailableCode, cloudErrorDomain};
     const QString standIn = m_snapshot->cloudStandInDirectory() + QLatin1Char('/');
     if (!QFileInfo(standIn + original.relativePath).isFile())
-        return Error{QStringLiteral("The original of %1 is only in iCloud and this library has no iCloud copy to "
-                                    "fetch it from")
-                         .arg(displayName(*record)),
-                     originalUnavailableCode, cloudErrorDomain};
+        return Error{
+            QStringLiteral("The original of %1 is only in iCloud and this library has no iCloud copy to "
+                           "fetch it from")
+                .arg(displayName(*record)),
+            originalUnavailableCode, cloudErrorDomain};
     // The RAW half and the motion part come down with the original when missing.
     QList<FileCopy> copies;
     for (const OriginalFile &file : m_snapshot->originalFiles(*record)) {
@@ -270,10 +278,13 @@ Status PhotosLibraryReader::copyIntoLibrary(const QList<FileCopy> &copies) {
         if (QFileInfo::exists(copy.to))
             continue;
         const QFileInfo target(copy.to);
-        const QString failed = QStringLiteral("Could not store the original %1 fetched from iCloud").arg(target.fileName());
+        const QString failed =
+            QStringLiteral("Could not store the original %1 fetched from iCloud").arg(target.fileName());
         if (!QDir().mkpath(target.path()))
-            return Error{failed + QStringLiteral(": cannot create folder ") + target.path(), 0, cloudErrorDomain};
-        const QString partial = target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".download");
+            return Error{failed + QStringLiteral(": cannot create folder ") + target.path(), 0,
+                         cloudErrorDomain};
+        const QString partial =
+            target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".download");
         QFile::remove(partial);
         QFile source(copy.from);
         if (!source.copy(partial)) {
@@ -300,8 +311,9 @@ QCoro::Task<Status> PhotosLibraryReader::deleteAssets(QList<PhotoAsset> assets) 
     for (const PhotoAsset &asset : assets) {
         const AssetRecord *record = find(asset);
         if (!record || record->isTrashed())
-            co_return Status{Error{QStringLiteral("The asset %1 is not in the library").arg(asset.localIdentifier),
-                                   originalUnavailableCode, photosErrorDomain}};
+            co_return Status{
+                Error{QStringLiteral("The asset %1 is not in the library").arg(asset.localIdentifier),
+                      originalUnavailableCode, photosErrorDomain}};
         uuids.append(record->uuid());
         identifiers.append(record->localIdentifier);
     }

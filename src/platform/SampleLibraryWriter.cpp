@@ -36,7 +36,8 @@ constexpr int albumKindRootFolder = 3999;
 // splitmix64: the same numbers for the same seed on every platform.
 class Random {
 public:
-    explicit Random(quint64 seed) : m_state(seed) {}
+    explicit Random(quint64 seed)
+        : m_state(seed) {}
     quint64 next() {
         quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -50,12 +51,14 @@ private:
 };
 
 QString makeUuid(Random &random) {
-    const quint64 high = (random.next() & ~0xF000ull) | 0x4000ull;                     // version 4
+    const quint64 high = (random.next() & ~0xF000ull) | 0x4000ull;                       // version 4
     const quint64 low = (random.next() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull; // variant 1
-    const QString hex =
-        QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(low, 16, 16, QLatin1Char('0')).toUpper();
-    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') +
-           hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
+    const QString hex = QStringLiteral("%1%2")
+                            .arg(high, 16, 16, QLatin1Char('0'))
+                            .arg(low, 16, 16, QLatin1Char('0'))
+                            .toUpper();
+    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) +
+           QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
 }
 
 enum class FileKind { Jpeg, Movie, CanonRaw };
@@ -91,8 +94,8 @@ enum class Role {
 // The first assets show every case once; the rest are mostly plain images and videos.
 Role roleOf(int index) {
     static constexpr Role specials[] = {
-        Role::FavouriteImage, Role::FavouriteVideo, Role::LivePhoto, Role::BurstKey,   Role::BurstOther,
-        Role::BurstOther,     Role::RawPair,        Role::Hidden,    Role::Trashed,    Role::CloudImage,
+        Role::FavouriteImage, Role::FavouriteVideo, Role::LivePhoto, Role::BurstKey, Role::BurstOther,
+        Role::BurstOther,     Role::RawPair,        Role::Hidden,    Role::Trashed,  Role::CloudImage,
         Role::CloudVideo,     Role::CloudRawPair,   Role::NoDate,
     };
     if (index < int(std::size(specials)))
@@ -133,16 +136,22 @@ struct SampleAsset {
     QList<int> albums;
 
     QString directory() const { return uuid.left(1); }
-    QString fileName(const Part &part) const { return uuid + part.suffix + QLatin1Char('.') + part.extension; }
+    QString fileName(const Part &part) const {
+        return uuid + part.suffix + QLatin1Char('.') + part.extension;
+    }
 };
 
-Part jpegPart(qint64 size) { return Part{0, 1, QStringLiteral("1"), {}, QStringLiteral("jpeg"), FileKind::Jpeg, size}; }
+Part jpegPart(qint64 size) {
+    return Part{0, 1, QStringLiteral("1"), {}, QStringLiteral("jpeg"), FileKind::Jpeg, size};
+}
 Part moviePart(int resourceType, int subtype, const QString &suffix, qint64 size) {
-    return Part{resourceType, subtype, QStringLiteral("com.apple.quicktime-movie"), suffix, QStringLiteral("mov"),
-                FileKind::Movie, size};
+    return Part{
+        resourceType,    subtype, QStringLiteral("com.apple.quicktime-movie"), suffix, QStringLiteral("mov"),
+        FileKind::Movie, size};
 }
 Part rawPart(qint64 size) {
-    return Part{4, 17, QStringLiteral("11"), QStringLiteral("_4"), QStringLiteral("cr2"), FileKind::CanonRaw, size};
+    return Part{
+        4, 17, QStringLiteral("11"), QStringLiteral("_4"), QStringLiteral("cr2"), FileKind::CanonRaw, size};
 }
 
 // Bytes that start and end like a file of the kind, with deterministic filler.
@@ -191,9 +200,11 @@ public:
     }
 
     Status run() {
-        if (QFileInfo::exists(m_bundle) && !QDir(m_bundle).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (QFileInfo::exists(m_bundle) &&
+            !QDir(m_bundle).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             return Error{QStringLiteral("%1 already exists and is not empty").arg(m_bundle)};
-        if (!QDir().mkpath(m_bundle + QStringLiteral("/database")) || !QDir().mkpath(m_bundle + QStringLiteral("/originals")))
+        if (!QDir().mkpath(m_bundle + QStringLiteral("/database")) ||
+            !QDir().mkpath(m_bundle + QStringLiteral("/originals")))
             return Error{QStringLiteral("Cannot create the folders of %1").arg(m_bundle)};
         makeAlbums();
         makeAssets();
@@ -216,7 +227,8 @@ private:
     }
 
     void makeAlbums() {
-        auto add = [this](int entity, int kind, std::optional<QString> title, bool trashed, std::optional<int> parent) {
+        auto add = [this](int entity, int kind, std::optional<QString> title, bool trashed,
+                          std::optional<int> parent) {
             SampleAlbum album{int(m_albums.size()) + 1, entity, kind, std::move(title), trashed, parent,
                               makeUuid(m_random)};
             m_albums.append(album);
@@ -229,7 +241,8 @@ private:
         m_bestOf = add(entityAlbum, albumKindUser, QStringLiteral("Best of"), false, trips);
         m_untitled = add(entityAlbum, albumKindUser, std::nullopt, false, root);
         m_trashedAlbum = add(entityAlbum, albumKindUser, QStringLiteral("Old trip"), true, trips);
-        add(entityCloudSharedAlbum, albumKindShared, QStringLiteral("Shared with friends"), false, std::nullopt);
+        add(entityCloudSharedAlbum, albumKindShared, QStringLiteral("Shared with friends"), false,
+            std::nullopt);
     }
 
     void makeAssets() {
@@ -252,9 +265,11 @@ private:
         const bool video = role == Role::Video || role == Role::FavouriteVideo || role == Role::CloudVideo;
         asset.kind = video ? 1 : 0;
         const QString number = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0'));
-        asset.originalFilename = QStringLiteral("IMG_") + number + (video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"));
+        asset.originalFilename =
+            QStringLiteral("IMG_") + number + (video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"));
         asset.parts.append(video ? moviePart(1, 1, {}, originalSize()) : jpegPart(originalSize()));
-        asset.favourite = role == Role::FavouriteImage || role == Role::FavouriteVideo || (index > 20 && index % 41 == 0);
+        asset.favourite =
+            role == Role::FavouriteImage || role == Role::FavouriteVideo || (index > 20 && index % 41 == 0);
         switch (role) {
         case Role::LivePhoto:
             asset.kindSubtype = 2;
@@ -309,36 +324,50 @@ private:
                  "PRAGMA journal_mode = DELETE",
                  "PRAGMA cache_size = -65536",
                  "BEGIN",
-                 "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, Z_MAX INTEGER)",
+                 "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, "
+                 "Z_MAX INTEGER)",
                  "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB)",
-                 "CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZAVALANCHEPICKTYPE "
-                 "INTEGER, ZFAVORITE INTEGER, ZHASADJUSTMENTS INTEGER, ZHIDDEN INTEGER, ZKIND INTEGER, ZKINDSUBTYPE "
+                 "CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, "
+                 "ZAVALANCHEPICKTYPE "
+                 "INTEGER, ZFAVORITE INTEGER, ZHASADJUSTMENTS INTEGER, ZHIDDEN INTEGER, ZKIND INTEGER, "
+                 "ZKINDSUBTYPE "
                  "INTEGER, ZSAVEDASSETTYPE INTEGER, ZTRASHEDSTATE INTEGER, ZVISIBILITYSTATE INTEGER, "
-                 "ZADDITIONALATTRIBUTES INTEGER, ZDATECREATED TIMESTAMP, ZTRASHEDDATE TIMESTAMP, ZAVALANCHEUUID "
-                 "VARCHAR, ZDIRECTORY VARCHAR, ZFILENAME VARCHAR, ZUNIFORMTYPEIDENTIFIER VARCHAR, ZUUID VARCHAR)",
-                 "CREATE TABLE ZADDITIONALASSETATTRIBUTES (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, "
-                 "ZORIGINALFILESIZE INTEGER, ZTIMEZONEOFFSET INTEGER, ZASSET INTEGER, ZORIGINALFILENAME VARCHAR, "
+                 "ZADDITIONALATTRIBUTES INTEGER, ZDATECREATED TIMESTAMP, ZTRASHEDDATE TIMESTAMP, "
+                 "ZAVALANCHEUUID "
+                 "VARCHAR, ZDIRECTORY VARCHAR, ZFILENAME VARCHAR, ZUNIFORMTYPEIDENTIFIER VARCHAR, ZUUID "
+                 "VARCHAR)",
+                 "CREATE TABLE ZADDITIONALASSETATTRIBUTES (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT "
+                 "INTEGER, "
+                 "ZORIGINALFILESIZE INTEGER, ZTIMEZONEOFFSET INTEGER, ZASSET INTEGER, ZORIGINALFILENAME "
+                 "VARCHAR, "
                  "ZTIMEZONENAME VARCHAR)",
-                 "CREATE TABLE ZINTERNALRESOURCE (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZDATALENGTH "
+                 "CREATE TABLE ZINTERNALRESOURCE (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, "
+                 "ZDATALENGTH "
                  "INTEGER, ZDATASTORESUBTYPE INTEGER, ZLOCALAVAILABILITY INTEGER, ZRECIPEID INTEGER, "
-                 "ZREMOTEAVAILABILITY INTEGER, ZRESOURCETYPE INTEGER, ZVERSION INTEGER, ZASSET INTEGER, ZCOMPACTUTI "
+                 "ZREMOTEAVAILABILITY INTEGER, ZRESOURCETYPE INTEGER, ZVERSION INTEGER, ZASSET INTEGER, "
+                 "ZCOMPACTUTI "
                  "VARCHAR)",
-                 "CREATE TABLE ZGENERICALBUM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZKIND INTEGER, "
-                 "ZTRASHEDSTATE INTEGER, ZPARENTFOLDER INTEGER, ZTRASHEDDATE TIMESTAMP, ZTITLE VARCHAR, ZUUID "
+                 "CREATE TABLE ZGENERICALBUM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZKIND "
+                 "INTEGER, "
+                 "ZTRASHEDSTATE INTEGER, ZPARENTFOLDER INTEGER, ZTRASHEDDATE TIMESTAMP, ZTITLE VARCHAR, "
+                 "ZUUID "
                  "VARCHAR)",
-                 "CREATE TABLE Z_28ASSETS (Z_28ALBUMS INTEGER, Z_3ASSETS INTEGER, Z_FOK_3ASSETS INTEGER, PRIMARY KEY "
+                 "CREATE TABLE Z_28ASSETS (Z_28ALBUMS INTEGER, Z_3ASSETS INTEGER, Z_FOK_3ASSETS INTEGER, "
+                 "PRIMARY KEY "
                  "(Z_28ALBUMS, Z_3ASSETS))",
              }) {
             if (Status s = db.exec(QString::fromLatin1(sql)); !s)
                 return s;
         }
         using Step = Status (Writer::*)(SqliteDatabase &);
-        for (Step step : {&Writer::writeMetadata, &Writer::writeAlbums, &Writer::writeAssetRows, &Writer::writeEntities}) {
+        for (Step step : {&Writer::writeMetadata, &Writer::writeAlbums, &Writer::writeAssetRows,
+                          &Writer::writeEntities}) {
             if (Status s = (this->*step)(db); !s)
                 return s;
         }
         for (const char *sql : {
-                 "CREATE INDEX ZADDITIONALASSETATTRIBUTES_ZASSET_INDEX ON ZADDITIONALASSETATTRIBUTES (ZASSET)",
+                 "CREATE INDEX ZADDITIONALASSETATTRIBUTES_ZASSET_INDEX ON ZADDITIONALASSETATTRIBUTES "
+                 "(ZASSET)",
                  "CREATE INDEX ZINTERNALRESOURCE_ZASSET_INDEX ON ZINTERNALRESOURCE (ZASSET)",
                  "CREATE INDEX Z_28ASSETS_Z_3ASSETS_INDEX ON Z_28ASSETS (Z_3ASSETS, Z_28ALBUMS)",
                  "CREATE INDEX ZASSET_ZDATECREATED_INDEX ON ZASSET (ZDATECREATED)",
@@ -382,18 +411,20 @@ private:
     }
 
     Status writeMetadata(SqliteDatabase &db) {
-        Result<SqliteStatement> insert = db.prepare(u"INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?1, ?2)");
+        Result<SqliteStatement> insert =
+            db.prepare(u"INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?1, ?2)");
         if (!insert)
             return insert.error();
         insert.value().bind(1, makeUuid(m_random));
-        insert.value().bind(2, BinaryPlist::dictionaryWithInteger(QStringLiteral("PLModelVersion"), modelVersion));
+        insert.value().bind(
+            2, BinaryPlist::dictionaryWithInteger(QStringLiteral("PLModelVersion"), modelVersion));
         return insert.value().run();
     }
 
     Status writeAlbums(SqliteDatabase &db) {
-        Result<SqliteStatement> insert = db.prepare(
-            u"INSERT INTO ZGENERICALBUM (Z_PK, Z_ENT, Z_OPT, ZKIND, ZTRASHEDSTATE, ZPARENTFOLDER, ZTRASHEDDATE, ZTITLE, "
-            u"ZUUID) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7, ?8)");
+        Result<SqliteStatement> insert = db.prepare(u"INSERT INTO ZGENERICALBUM (Z_PK, Z_ENT, Z_OPT, ZKIND, "
+                                                    u"ZTRASHEDSTATE, ZPARENTFOLDER, ZTRASHEDDATE, ZTITLE, "
+                                                    u"ZUUID) VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6, ?7, ?8)");
         if (!insert)
             return insert.error();
         SqliteStatement &row = insert.value();
@@ -417,17 +448,21 @@ private:
 
     Status writeAssetRows(SqliteDatabase &db) {
         Result<SqliteStatement> asset = db.prepare(
-            u"INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZAVALANCHEPICKTYPE, ZFAVORITE, ZHASADJUSTMENTS, ZHIDDEN, ZKIND, "
-            u"ZKINDSUBTYPE, ZSAVEDASSETTYPE, ZTRASHEDSTATE, ZVISIBILITYSTATE, ZADDITIONALATTRIBUTES, ZDATECREATED, "
+            u"INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZAVALANCHEPICKTYPE, ZFAVORITE, ZHASADJUSTMENTS, "
+            u"ZHIDDEN, ZKIND, "
+            u"ZKINDSUBTYPE, ZSAVEDASSETTYPE, ZTRASHEDSTATE, ZVISIBILITYSTATE, ZADDITIONALATTRIBUTES, "
+            u"ZDATECREATED, "
             u"ZTRASHEDDATE, ZAVALANCHEUUID, ZDIRECTORY, ZFILENAME, ZUNIFORMTYPEIDENTIFIER, ZUUID) "
             u"VALUES (?1, 3, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?1, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
-        Result<SqliteStatement> attributes = db.prepare(
-            u"INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZORIGINALFILESIZE, ZTIMEZONEOFFSET, ZASSET, "
-            u"ZORIGINALFILENAME, ZTIMEZONENAME) VALUES (?1, 1, 1, ?2, 0, ?1, ?3, 'GMT')");
-        Result<SqliteStatement> resource = db.prepare(
-            u"INSERT INTO ZINTERNALRESOURCE (Z_PK, Z_ENT, Z_OPT, ZDATALENGTH, ZDATASTORESUBTYPE, ZLOCALAVAILABILITY, "
-            u"ZRECIPEID, ZREMOTEAVAILABILITY, ZRESOURCETYPE, ZVERSION, ZASSET, ZCOMPACTUTI) "
-            u"VALUES (?1, 39, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        Result<SqliteStatement> attributes =
+            db.prepare(u"INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZORIGINALFILESIZE, "
+                       u"ZTIMEZONEOFFSET, ZASSET, "
+                       u"ZORIGINALFILENAME, ZTIMEZONENAME) VALUES (?1, 1, 1, ?2, 0, ?1, ?3, 'GMT')");
+        Result<SqliteStatement> resource =
+            db.prepare(u"INSERT INTO ZINTERNALRESOURCE (Z_PK, Z_ENT, Z_OPT, ZDATALENGTH, ZDATASTORESUBTYPE, "
+                       u"ZLOCALAVAILABILITY, "
+                       u"ZRECIPEID, ZREMOTEAVAILABILITY, ZRESOURCETYPE, ZVERSION, ZASSET, ZCOMPACTUTI) "
+                       u"VALUES (?1, 39, 1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         Result<SqliteStatement> member =
             db.prepare(u"INSERT INTO Z_28ASSETS (Z_28ALBUMS, Z_3ASSETS, Z_FOK_3ASSETS) VALUES (?1, ?2, ?3)");
         for (const auto *statement : {&asset, &attributes, &resource, &member}) {
@@ -457,7 +492,8 @@ private:
                 row.bind(12, a.burstUuid);
             row.bind(13, a.directory());
             row.bind(14, a.fileName(a.parts.constFirst()));
-            row.bind(15, a.kind == 1 ? QStringLiteral("com.apple.quicktime-movie") : QStringLiteral("public.jpeg"));
+            row.bind(15, a.kind == 1 ? QStringLiteral("com.apple.quicktime-movie")
+                                     : QStringLiteral("public.jpeg"));
             row.bind(16, a.uuid);
             if (Status s = row.run(); !s)
                 return s;
@@ -469,8 +505,9 @@ private:
                 return s;
 
             for (const Part &part : a.parts) {
-                if (Status s = insertResource(resource.value(), a, part.resourceType, 0, 0, part.dataStoreSubtype,
-                                              part.size, a.local ? 1 : -1, part.compactUti);
+                if (Status s =
+                        insertResource(resource.value(), a, part.resourceType, 0, 0, part.dataStoreSubtype,
+                                       part.size, a.local ? 1 : -1, part.compactUti);
                     !s)
                     return s;
             }
@@ -508,13 +545,14 @@ private:
 
     // Photos 5 and later keep a small stub of the old database beside Photos.sqlite.
     Status writeLegacyDatabaseStub() {
-        Result<SqliteDatabase> opened =
-            SqliteDatabase::open(SqliteDatabase::fileUri(m_bundle + QStringLiteral("/database/photos.db")), true);
+        Result<SqliteDatabase> opened = SqliteDatabase::open(
+            SqliteDatabase::fileUri(m_bundle + QStringLiteral("/database/photos.db")), true);
         if (!opened)
             return opened.error();
         return opened.value().exec(
             u"PRAGMA journal_mode = DELETE;"
-            u"CREATE TABLE LiGlobals (modelId INTEGER PRIMARY KEY, keyPath VARCHAR, value VARCHAR, blobValue BLOB);"
+            u"CREATE TABLE LiGlobals (modelId INTEGER PRIMARY KEY, keyPath VARCHAR, value VARCHAR, blobValue "
+            u"BLOB);"
             u"CREATE TABLE LiLibHistory (modelId INTEGER PRIMARY KEY, modDate TIMESTAMP, eventType VARCHAR, "
             u"metaSchemaVersion INTEGER, libraryVersion INTEGER, comment VARCHAR);"
             u"INSERT INTO LiGlobals (modelId, keyPath, value) VALUES (1, 'metaSchemaVersion', '3'), "
@@ -522,14 +560,16 @@ private:
     }
 
     Status writeFiles(const SampleAsset &asset) {
-        const QString root = m_bundle + (asset.local ? QStringLiteral("/originals/") : QStringLiteral("/orvane-icloud/"));
+        const QString root =
+            m_bundle + (asset.local ? QStringLiteral("/originals/") : QStringLiteral("/orvane-icloud/"));
         const QString folder = root + asset.directory();
         if (!QDir().mkpath(folder))
             return Error{QStringLiteral("Cannot create folder %1").arg(folder)};
         for (qsizetype i = 0; i < asset.parts.size(); ++i) {
             const Part &part = asset.parts.at(i);
             QFile file(folder + QLatin1Char('/') + asset.fileName(part));
-            const QByteArray bytes = fileBytes(part.kind, part.size, m_options.seed ^ quint64(asset.pk * 31 + i));
+            const QByteArray bytes =
+                fileBytes(part.kind, part.size, m_options.seed ^ quint64(asset.pk * 31 + i));
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
                 return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
         }

@@ -34,7 +34,9 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept {
     return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_statement);
+}
 
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(m_statement);
@@ -58,15 +60,25 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(m_statement);
 }
 
-bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+bool SqliteStatement::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
 
 bool SqliteStatement::isInteger(int column) const {
     return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
 }
 
-qint64 SqliteStatement::int64(int column) const { return sqlite3_column_int64(m_statement, column); }
+bool SqliteStatement::isReal(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_FLOAT;
+}
 
-double SqliteStatement::real(int column) const { return sqlite3_column_double(m_statement, column); }
+qint64 SqliteStatement::int64(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(m_statement, column);
+}
 
 std::optional<qint64> SqliteStatement::optionalInt64(int column) const {
     if (isNull(column))
@@ -91,9 +103,13 @@ QByteArray SqliteStatement::blob(int column) const {
     return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, column));
 }
 
-void SqliteStatement::bind(int parameter, qint64 value) { sqlite3_bind_int64(m_statement, parameter, value); }
+void SqliteStatement::bind(int parameter, qint64 value) {
+    sqlite3_bind_int64(m_statement, parameter, value);
+}
 
-void SqliteStatement::bind(int parameter, double value) { sqlite3_bind_double(m_statement, parameter, value); }
+void SqliteStatement::bind(int parameter, double value) {
+    sqlite3_bind_double(m_statement, parameter, value);
+}
 
 void SqliteStatement::bind(int parameter, QStringView value) {
     const QByteArray bytes = value.toUtf8();
@@ -104,11 +120,14 @@ void SqliteStatement::bind(int parameter, const QByteArray &blob) {
     sqlite3_bind_blob(m_statement, parameter, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
 }
 
-void SqliteStatement::bindNull(int parameter) { sqlite3_bind_null(m_statement, parameter); }
+void SqliteStatement::bindNull(int parameter) {
+    sqlite3_bind_null(m_statement, parameter);
+}
 
 // --- SqliteDatabase -----------------------------------------------------------------
 
-SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)) {}
 
 SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
     if (this != &other) {
@@ -118,7 +137,9 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
     return *this;
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(m_db); }
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close_v2(m_db);
+}
 
 Result<SqliteDatabase> SqliteDatabase::open(const QString &uri, bool writable) {
     const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
@@ -173,4 +194,6 @@ QStringList SqliteDatabase::columns(const QString &table) {
     return names;
 }
 
-QString SqliteDatabase::lastErrorMessage() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+QString SqliteDatabase::lastErrorMessage() const {
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}

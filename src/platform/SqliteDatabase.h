@@ -32,6 +32,7 @@ public:
 
     bool isNull(int column) const;
     bool isInteger(int column) const;
+    bool isReal(int column) const;
     qint64 int64(int column) const;
     double real(int column) const;
     std::optional<qint64> optionalInt64(int column) const;
@@ -49,7 +50,9 @@ public:
 
 private:
     friend class SqliteDatabase;
-    SqliteStatement(sqlite3_stmt *statement, sqlite3 *db) : m_statement(statement), m_db(db) {}
+    SqliteStatement(sqlite3_stmt *statement, sqlite3 *db)
+        : m_statement(statement)
+        , m_db(db) {}
 
     sqlite3_stmt *m_statement = nullptr;
     sqlite3 *m_db = nullptr;

@@ -18,7 +18,8 @@ void BinaryPlistTest::roundTrip_data() {
     QTest::addColumn<qint64>("value");
     QTest::newRow("model version") << "PLModelVersion" << qint64(17120);
     QTest::newRow("short key, negative") << "v" << qint64(-5);
-    QTest::newRow("long key, large") << "AKeyLongerThanFifteenCharacters" << std::numeric_limits<qint64>::max();
+    QTest::newRow("long key, large") << "AKeyLongerThanFifteenCharacters"
+                                     << std::numeric_limits<qint64>::max();
 }
 
 void BinaryPlistTest::roundTrip() {
@@ -41,7 +42,8 @@ void BinaryPlistTest::photosMetadata() {
         offsets.append(int(plist.size()));
         plist += bytes;
     };
-    object(QByteArray::fromHex("D3") + QByteArray::fromHex("010203") + QByteArray::fromHex("040506")); // dict of 3
+    object(QByteArray::fromHex("D3") + QByteArray::fromHex("010203") +
+           QByteArray::fromHex("040506")); // dict of 3
     object(QByteArray::fromHex("64") + QByteArray::fromHex("00E9007400E9002E") /* "été." as UTF-16 */);
     object(QByteArray::fromHex("5E") + "PLModelVersion");
     object(QByteArray::fromHex("58") + "Whatever");
@@ -52,7 +54,8 @@ void BinaryPlistTest::photosMetadata() {
     for (int offset : offsets)
         plist += char(offset);
     plist += QByteArray(6, '\0') + char(1) + char(1);
-    plist += QByteArray::fromHex("0000000000000007") + QByteArray(8, '\0') + QByteArray(7, '\0') + char(table);
+    plist +=
+        QByteArray::fromHex("0000000000000007") + QByteArray(8, '\0') + QByteArray(7, '\0') + char(table);
 
     const Result<qint64> version = BinaryPlist::integerForKey(plist, QStringLiteral("PLModelVersion"));
     QVERIFY(version.ok());

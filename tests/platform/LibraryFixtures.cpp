@@ -31,7 +31,9 @@ QString writeSample(const QString &parent, const SampleLibraryOptions &options) 
     return bundle;
 }
 
-QString databasePath(const QString &bundle) { return bundle + QStringLiteral("/database/Photos.sqlite"); }
+QString databasePath(const QString &bundle) {
+    return bundle + QStringLiteral("/database/Photos.sqlite");
+}
 
 Status execute(const QString &bundle, const QString &sql) {
     Result<SqliteDatabase> db = SqliteDatabase::open(SqliteDatabase::fileUri(databasePath(bundle)), true);

@@ -66,8 +66,9 @@ void PhotosDatabaseTest::realLibraryFigures_data() {
 
     QTest::newRow("Photos 9") << "Test-14.0.0.photoslibrary" << 17120
                               << QList<int>{16, 13, 13, 0, 2, 1, 0, 1, 0, 3, 4, 1, 12, 1, 9, 9} << "E9BC5C36";
-    QTest::newRow("Photos 5, iCloud") << "Test-Cloud-10.15.6.photoslibrary" << 13703
-                                      << QList<int>{29, 23, 17, 6, 0, 0, 6, 0, 1, 0, 2, 0, 23, 0, 2, 1} << QString();
+    QTest::newRow("Photos 5, iCloud")
+        << "Test-Cloud-10.15.6.photoslibrary" << 13703
+        << QList<int>{29, 23, 17, 6, 0, 0, 6, 0, 1, 0, 2, 0, 23, 0, 2, 1} << QString();
 }
 
 void PhotosDatabaseTest::realLibraryFigures() {
@@ -95,12 +96,14 @@ void PhotosDatabaseTest::realLibraryFigures() {
         found[3] += asset.mediaType() == MediaType::Video;
         if (asset.favorite)
             favourites.append(asset.uuid());
-        const bool live = std::any_of(asset.resources.begin(), asset.resources.end(),
-                                      [](const ResourceRecord &r) { return r.type == ResourceType::PairedVideo; });
+        const bool live =
+            std::any_of(asset.resources.begin(), asset.resources.end(),
+                        [](const ResourceRecord &r) { return r.type == ResourceType::PairedVideo; });
         QCOMPARE(live, asset.kindSubtype == 2);
         found[8] += live;
-        found[9] += std::any_of(asset.resources.begin(), asset.resources.end(),
-                                [](const ResourceRecord &r) { return r.type == ResourceType::AlternatePhoto; });
+        found[9] += std::any_of(asset.resources.begin(), asset.resources.end(), [](const ResourceRecord &r) {
+            return r.type == ResourceType::AlternatePhoto;
+        });
         found[10] += asset.hasAdjustments;
         found[11] += asset.isReferenced();
         const ResourceRecord *main = asset.mainResource();
@@ -135,8 +138,9 @@ void PhotosDatabaseTest::albumsInTitleOrder_data() {
                               << QStringList{"8A3F182E", "3ABA0FAD", "973ED0FD", "D4DC7467", "EA8E27F6",
                                              "0C514A98", "68001ACE", "AA4145F5", "ECB9B3AA"}
                               << QList<int>{1, 1, 2, 0, 1, 3, 4, 1, 1};
-    QTest::newRow("Photos 5, iCloud") << "Test-Cloud-10.15.6.photoslibrary" << QStringList{"Photo Shoot", "osxphotos"}
-                                      << QStringList{"20F9F712", "2124C13A"} << QList<int>{1, 0};
+    QTest::newRow("Photos 5, iCloud")
+        << "Test-Cloud-10.15.6.photoslibrary" << QStringList{"Photo Shoot", "osxphotos"}
+        << QStringList{"20F9F712", "2124C13A"} << QList<int>{1, 0};
 }
 
 void PhotosDatabaseTest::albumsInTitleOrder() {
@@ -171,12 +175,14 @@ void PhotosDatabaseTest::wildCreationDate() {
     const SnapshotPointer snapshot = loadCopy(QStringLiteral("Test-14.0.0.photoslibrary"));
     QVERIFY(snapshot);
     // Library order is by creation date, so the asset from year 3.9 million comes last.
-    const AssetRecord &last = snapshot->assets.constLast();
+    const AssetRecord &last = snapshot->assets.at(snapshot->libraryOrder.constLast());
     QVERIFY(last.localIdentifier.startsWith(QStringLiteral("8846E3E6")));
     QVERIFY(last.creationDate.isValid());
     QCOMPARE(last.creationDate.toMSecsSinceEpoch(), (123456789012345LL + 978307200LL) * 1000);
     QVERIFY(last.creationDate.date().year() > 3000000);
-    QCOMPARE(snapshot->assets.constFirst().creationDate, QDateTime::fromString("2017-06-20T07:48:56.518Z", Qt::ISODateWithMs));
+    QCOMPARE(snapshot->libraryOrder.size(), snapshot->assets.size());
+    QCOMPARE(snapshot->assets.at(snapshot->libraryOrder.constFirst()).creationDate,
+             QDateTime::fromString("2017-06-20T07:48:56.518Z", Qt::ISODateWithMs));
 }
 
 void PhotosDatabaseTest::resourcesOfPairsAndLivePhotos() {
@@ -203,7 +209,8 @@ void PhotosDatabaseTest::resourcesOfPairsAndLivePhotos() {
     QCOMPARE(edited->resources.size(), 2);
     QCOMPARE(edited->resources.at(0).type, ResourceType::Photo);
     QCOMPARE(edited->resources.at(1).type, ResourceType::FullSizePhoto);
-    QCOMPARE(photos9->resourceFilename(*edited, edited->resources.at(1)), QStringLiteral("FullSizeRender.jpeg"));
+    QCOMPARE(photos9->resourceFilename(*edited, edited->resources.at(1)),
+             QStringLiteral("FullSizeRender.jpeg"));
 
     // A Live Photo of Photos 5, whose types come from the type table.
     const AssetRecord *live = byUuidPrefix(*photos5, QStringLiteral("51F2BEF7"));
@@ -211,8 +218,9 @@ void PhotosDatabaseTest::resourcesOfPairsAndLivePhotos() {
     QCOMPARE(live->kindSubtype, 2);
     QCOMPARE(live->resources.at(0).type, ResourceType::Photo);
     QCOMPARE(live->resources.at(0).uti, QStringLiteral("public.jpeg"));
-    const auto motion = std::find_if(live->resources.begin(), live->resources.end(),
-                                     [](const ResourceRecord &r) { return r.type == ResourceType::PairedVideo; });
+    const auto motion =
+        std::find_if(live->resources.begin(), live->resources.end(),
+                     [](const ResourceRecord &r) { return r.type == ResourceType::PairedVideo; });
     QVERIFY(motion != live->resources.end());
     QCOMPARE(motion->uti, QStringLiteral("com.apple.quicktime-movie"));
     const QString stillName = photos5->resourceFilename(*live, live->resources.at(0));
@@ -258,9 +266,10 @@ void PhotosDatabaseTest::originalFilesAndTheirAvailability() {
     // An original the database calls not local counts as local once its file is there.
     const QString bundle = photos9->bundlePath;
     QVERIFY(execute(bundle, QStringLiteral("PRAGMA journal_mode = DELETE")).ok());
-    QVERIFY(execute(bundle, QStringLiteral("UPDATE ZINTERNALRESOURCE SET ZLOCALAVAILABILITY = -1 WHERE ZASSET = "
-                                           "(SELECT Z_PK FROM ZASSET WHERE ZUUID LIKE '1EB2B765%')"))
-                .ok());
+    QVERIFY(
+        execute(bundle, QStringLiteral("UPDATE ZINTERNALRESOURCE SET ZLOCALAVAILABILITY = -1 WHERE ZASSET = "
+                                       "(SELECT Z_PK FROM ZASSET WHERE ZUUID LIKE '1EB2B765%')"))
+            .ok());
     const Result<SnapshotPointer> reread = PhotosDatabase::load(bundle);
     QVERIFY(reread.ok());
     const AssetRecord *downloaded = byUuidPrefix(**reread, QStringLiteral("1EB2B765"));
@@ -275,7 +284,8 @@ Q_DECLARE_METATYPE(Damage)
 
 static void setModelVersion(const QString &bundle, qint64 version) {
     const QByteArray plist = BinaryPlist::dictionaryWithInteger(QStringLiteral("PLModelVersion"), version);
-    QVERIFY(execute(bundle, QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = X'%1'").arg(QString::fromLatin1(plist.toHex())))
+    QVERIFY(execute(bundle, QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = X'%1'")
+                                .arg(QString::fromLatin1(plist.toHex())))
                 .ok());
 }
 
@@ -287,49 +297,42 @@ void PhotosDatabaseTest::refusals_data() {
     auto sql = [](const QString &statement) {
         return Damage([statement](const QString &bundle) { QVERIFY(execute(bundle, statement).ok()); });
     };
-    QTest::newRow("no database") << false
-                                 << Damage([](const QString &bundle) {
-                                        QVERIFY(QFile::remove(databasePath(bundle)));
-                                    })
-                                 << "is not a Photos library: no database/Photos.sqlite";
-    QTest::newRow("Photos 4 layout") << false
-                                     << Damage([](const QString &bundle) {
-                                            QVERIFY(QFile::remove(databasePath(bundle)));
-                                            QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Masters/2019")));
-                                        })
-                                     << "was made by Photos 4 or older, which is not supported";
-    QTest::newRow("old model version") << false
-                                       << Damage([](const QString &bundle) { setModelVersion(bundle, 4025); })
-                                       << "was made by Photos 4 or older, which is not supported";
-    QTest::newRow("no metadata") << false << sql(QStringLiteral("DROP TABLE Z_METADATA")) << "no Z_METADATA table";
-    QTest::newRow("unreadable metadata") << false << sql(QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = X'00'"))
-                                         << "no model version";
-    QTest::newRow("missing column") << false << sql(QStringLiteral("ALTER TABLE ZASSET DROP COLUMN ZKINDSUBTYPE"))
+    QTest::newRow("no database") << false << Damage([](const QString &bundle) {
+        QVERIFY(QFile::remove(databasePath(bundle)));
+    }) << "is not a Photos library: no database/Photos.sqlite";
+    QTest::newRow("Photos 4 layout") << false << Damage([](const QString &bundle) {
+        QVERIFY(QFile::remove(databasePath(bundle)));
+        QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Masters/2019")));
+    }) << "was made by Photos 4 or older, which is not supported";
+    QTest::newRow("old model version")
+        << false << Damage([](const QString &bundle) { setModelVersion(bundle, 4025); })
+        << "was made by Photos 4 or older, which is not supported";
+    QTest::newRow("no metadata") << false << sql(QStringLiteral("DROP TABLE Z_METADATA"))
+                                 << "no Z_METADATA table";
+    QTest::newRow("unreadable metadata")
+        << false << sql(QStringLiteral("UPDATE Z_METADATA SET Z_PLIST = X'00'")) << "no model version";
+    QTest::newRow("missing column") << false
+                                    << sql(QStringLiteral("ALTER TABLE ZASSET DROP COLUMN ZKINDSUBTYPE"))
                                     << "no column ZASSET.ZKINDSUBTYPE";
     QTest::newRow("missing resource column")
         << false << sql(QStringLiteral("ALTER TABLE ZINTERNALRESOURCE DROP COLUMN ZLOCALAVAILABILITY"))
         << "no column ZINTERNALRESOURCE.ZLOCALAVAILABILITY";
-    QTest::newRow("missing album join") << false << sql(QStringLiteral("DROP TABLE Z_28ASSETS"))
-                                        << "no table Z_28ASSETS";
-    QTest::newRow("not a database") << false
-                                    << Damage([](const QString &bundle) {
-                                           QFile file(databasePath(bundle));
-                                           QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                                           file.write(QByteArray(8192, 'x'));
-                                       })
-                                    << "database/Photos.sqlite cannot be read";
-    QTest::newRow("copied without its log") << true
-                                            << Damage([](const QString &bundle) {
-                                                   QVERIFY(QFile::remove(databasePath(bundle) + "-wal"));
-                                               })
-                                            << "is an incomplete copy: database/Photos.sqlite-shm records 158 "
-                                               "committed changes but database/Photos.sqlite-wal holds 0";
-    QTest::newRow("log cut short") << true
-                                   << Damage([](const QString &bundle) {
-                                          QFile wal(databasePath(bundle) + "-wal");
-                                          QVERIFY(wal.resize(32 + 100 * (4096 + 24)));
-                                      })
-                                   << "records 158 committed changes but database/Photos.sqlite-wal holds 100";
+    QTest::newRow("missing album join")
+        << false << sql(QStringLiteral("DROP TABLE Z_28ASSETS")) << "no table Z_28ASSETS";
+    QTest::newRow("not a database") << false << Damage([](const QString &bundle) {
+        QFile file(databasePath(bundle));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }) << "database/Photos.sqlite cannot be read";
+    QTest::newRow("copied without its log")
+        << true
+        << Damage([](const QString &bundle) { QVERIFY(QFile::remove(databasePath(bundle) + "-wal")); })
+        << "is an incomplete copy: database/Photos.sqlite-shm records 158 "
+           "committed changes but database/Photos.sqlite-wal holds 0";
+    QTest::newRow("log cut short") << true << Damage([](const QString &bundle) {
+        QFile wal(databasePath(bundle) + "-wal");
+        QVERIFY(wal.resize(32 + 100 * (4096 + 24)));
+    }) << "records 158 committed changes but database/Photos.sqlite-wal holds 100";
 }
 
 void PhotosDatabaseTest::refusals() {
@@ -405,7 +408,10 @@ void PhotosDatabaseTest::nullDatesComeFirst() {
     const QString bundle = writeSample(dir.path(), options);
     const Result<SnapshotPointer> loaded = PhotosDatabase::load(bundle);
     QVERIFY(loaded.ok());
-    const QList<AssetRecord> &assets = (*loaded)->assets;
+    QList<AssetRecord> assets;
+    for (const qint32 row : (*loaded)->libraryOrder)
+        assets.append((*loaded)->assets.at(row));
+    QCOMPARE(assets.size(), (*loaded)->assets.size());
     qsizetype undated = 0;
     while (undated < assets.size() && !assets.at(undated).creationDate.isValid())
         ++undated;
@@ -425,9 +431,10 @@ void PhotosDatabaseTest::burstKeepsOnlyItsPicks() {
     options.withFiles = false;
     const QString bundle = writeSample(dir.path(), options);
     // A user pick beside the key pick and the hidden members.
-    QVERIFY(execute(bundle, QStringLiteral("UPDATE ZASSET SET ZAVALANCHEPICKTYPE = 8, ZVISIBILITYSTATE = 0 WHERE "
-                                           "Z_PK = (SELECT max(Z_PK) FROM ZASSET WHERE ZAVALANCHEPICKTYPE = 2)"))
-                .ok());
+    QVERIFY(
+        execute(bundle, QStringLiteral("UPDATE ZASSET SET ZAVALANCHEPICKTYPE = 8, ZVISIBILITYSTATE = 0 WHERE "
+                                       "Z_PK = (SELECT max(Z_PK) FROM ZASSET WHERE ZAVALANCHEPICKTYPE = 2)"))
+            .ok());
     const Result<SnapshotPointer> loaded = PhotosDatabase::load(bundle);
     QVERIFY(loaded.ok());
     QMap<int, int> listed;
@@ -460,8 +467,9 @@ void PhotosDatabaseTest::coreDataDates_data() {
 void PhotosDatabaseTest::coreDataDates() {
     QFETCH(QVariant, seconds);
     QFETCH(QString, expected);
-    const QDateTime date = seconds.typeId() == QMetaType::Double ? PhotosDatabase::dateFromCoreData(seconds.toDouble())
-                                                                   : PhotosDatabase::dateFromCoreData(seconds.toLongLong());
+    const QDateTime date = seconds.typeId() == QMetaType::Double
+                               ? PhotosDatabase::dateFromCoreData(seconds.toDouble())
+                               : PhotosDatabase::dateFromCoreData(seconds.toLongLong());
     QVERIFY(date.isValid());
     QCOMPARE(date.timeSpec(), Qt::UTC);
     if (expected == QStringLiteral("far future"))

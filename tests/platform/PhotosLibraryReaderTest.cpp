@@ -31,6 +31,7 @@ private Q_SLOTS:
     void cancelledRequestStaysSilent();
     void deletionHidesAssetsForEveryReader();
     void deletionIsAllOrNothing();
+    void unreadableJournal();
     void readerNeverChangesTheBundle();
 
 private:
@@ -40,7 +41,9 @@ private:
     int m_next = 0;
 };
 
-void PhotosLibraryReaderTest::initTestCase() { m_dataDir = m_dir.filePath(QStringLiteral("data")); }
+void PhotosLibraryReaderTest::initTestCase() {
+    m_dataDir = m_dir.filePath(QStringLiteral("data"));
+}
 
 QString PhotosLibraryReaderTest::freshSample(int assetCount) {
     const QString parent = m_dir.filePath(QString::number(++m_next));
@@ -62,7 +65,8 @@ static QStringList identifiers(const QList<PhotoAsset> &assets) {
     return ids;
 }
 
-static const PhotoAsset *named(const QList<PhotoAsset> &assets, PhotoLibrary &library, const QString &filename) {
+static const PhotoAsset *named(const QList<PhotoAsset> &assets, PhotoLibrary &library,
+                               const QString &filename) {
     for (const PhotoAsset &asset : assets) {
         const QList<AssetResource> resources = library.resources(asset);
         if (!resources.isEmpty() && resources.constFirst().originalFilename == filename)
@@ -73,12 +77,15 @@ static const PhotoAsset *named(const QList<PhotoAsset> &assets, PhotoLibrary &li
 
 // The query PhotoKit's default fetch amounts to, straight on the database.
 static QStringList photoKitQuery(const QString &bundle, const QString &extraCondition = {}) {
-    Result<SqliteDatabase> db = SqliteDatabase::open(SqliteDatabase::fileUri(databasePath(bundle), "mode=ro"), false);
-    const QString table = db.value().hasTable("ZASSET") ? QStringLiteral("ZASSET") : QStringLiteral("ZGENERICASSET");
+    Result<SqliteDatabase> db =
+        SqliteDatabase::open(SqliteDatabase::fileUri(databasePath(bundle), "mode=ro"), false);
+    const QString table =
+        db.value().hasTable("ZASSET") ? QStringLiteral("ZASSET") : QStringLiteral("ZGENERICASSET");
     Result<SqliteStatement> query = db.value().prepare(
-        QStringLiteral("SELECT ZUUID || '/L0/001' FROM %1 WHERE ZTRASHEDSTATE = 0 AND ZHIDDEN = 0 AND "
-                       "ZVISIBILITYSTATE = 0 AND ZSAVEDASSETTYPE IN (0, 1, 3, 5, 6, 10) AND (ZAVALANCHEUUID IS NULL "
-                       "OR ZAVALANCHEPICKTYPE = 0 OR (ZAVALANCHEPICKTYPE & 24) != 0) %2 ORDER BY ZDATECREATED, Z_PK")
+        QStringLiteral(
+            "SELECT ZUUID || '/L0/001' FROM %1 WHERE ZTRASHEDSTATE = 0 AND ZHIDDEN = 0 AND "
+            "ZVISIBILITYSTATE = 0 AND ZSAVEDASSETTYPE IN (0, 1, 3, 5, 6, 10) AND (ZAVALANCHEUUID IS NULL "
+            "OR ZAVALANCHEPICKTYPE = 0 OR (ZAVALANCHEPICKTYPE & 24) != 0) %2 ORDER BY ZDATECREATED, Z_PK")
             .arg(table, extraCondition));
     QStringList ids;
     while (query.value().step())
@@ -204,8 +211,9 @@ void PhotosLibraryReaderTest::resourcesOfTheSample() {
     const AssetResource original = reader.resources(*video).constFirst();
     QCOMPARE(original.type, ResourceType::Video);
     QCOMPARE(original.locallyAvailable, true);
-    const QString path = reader.snapshot()->originalFile(*reader.snapshot()->assetByPk(video->handle),
-                                                         reader.snapshot()->assetByPk(video->handle)->resources.at(0))
+    const QString path = reader.snapshot()
+                             ->originalFile(*reader.snapshot()->assetByPk(video->handle),
+                                            reader.snapshot()->assetByPk(video->handle)->resources.at(0))
                              .path;
     QCOMPARE(original.fileSize, QFileInfo(path).size());
 
@@ -290,8 +298,9 @@ void PhotosLibraryReaderTest::originalWithoutCloudCopyFails() {
     QTRY_VERIFY(image && video);
     QVERIFY(!image->hasData);
     QVERIFY(image->error);
-    QCOMPARE(image->error->message, QStringLiteral("The original of IMG_0010.JPG is only in iCloud and this library "
-                                                   "has no iCloud copy to fetch it from"));
+    QCOMPARE(image->error->message,
+             QStringLiteral("The original of IMG_0010.JPG is only in iCloud and this library "
+                            "has no iCloud copy to fetch it from"));
     QCOMPARE(image->error->domain, QStringLiteral("CloudPhotoLibraryErrorDomain"));
     QVERIFY(image->error->code != 1005);
     QVERIFY(!video->hasAsset);
@@ -319,10 +328,12 @@ void PhotosLibraryReaderTest::cancelledRequestStaysSilent() {
     PhotosLibraryReader reader(bundle, m_dataDir);
     const QList<PhotoAsset> assets = fetch(reader);
     int calls = 0;
-    const RequestId local = reader.requestImageData(*named(assets, reader, QStringLiteral("IMG_0001.JPG")),
-                                                    ImageRequestOptions{}, [&](const ImageResult &) { ++calls; });
-    const RequestId cloud = reader.requestImageData(*named(assets, reader, QStringLiteral("IMG_0010.JPG")),
-                                                    ImageRequestOptions{}, [&](const ImageResult &) { ++calls; });
+    const RequestId local =
+        reader.requestImageData(*named(assets, reader, QStringLiteral("IMG_0001.JPG")), ImageRequestOptions{},
+                                [&](const ImageResult &) { ++calls; });
+    const RequestId cloud =
+        reader.requestImageData(*named(assets, reader, QStringLiteral("IMG_0010.JPG")), ImageRequestOptions{},
+                                [&](const ImageResult &) { ++calls; });
     QVERIFY(local != cloud);
     reader.cancelRequest(local);
     reader.cancelRequest(cloud);
@@ -344,7 +355,8 @@ void PhotosLibraryReaderTest::deletionHidesAssetsForEveryReader() {
     expected.removeOne(batch.at(0).localIdentifier);
     expected.removeOne(batch.at(1).localIdentifier);
     QCOMPARE(identifiers(fetch(reader)), expected);
-    const int deletedImages = (batch.at(0).mediaType == MediaType::Image) + (batch.at(1).mediaType == MediaType::Image);
+    const int deletedImages =
+        (batch.at(0).mediaType == MediaType::Image) + (batch.at(1).mediaType == MediaType::Image);
     QCOMPARE(*wait(reader.countAssets(MediaType::Image)), images - deletedImages);
 
     PhotosLibraryReader another(bundle, m_dataDir);
@@ -367,6 +379,20 @@ void PhotosLibraryReaderTest::deletionIsAllOrNothing() {
     QVERIFY(deleted.error.message.contains(stranger.localIdentifier));
     QCOMPARE(identifiers(fetch(reader)), identifiers(assets));
     QVERIFY(!QFileInfo::exists(DeletionJournal(m_dataDir, bundle).filePath()));
+}
+
+// A journal that cannot be read must not be taken for an empty one, or deleted
+// assets would come back and a rewrite would lose the list.
+void PhotosLibraryReaderTest::unreadableJournal() {
+    const QString bundle = freshSample();
+    const QString dataDir = m_dir.filePath(QStringLiteral("blocked-data"));
+    QVERIFY(QDir().mkpath(DeletionJournal(dataDir, bundle).filePath()));
+    PhotosLibraryReader reader(bundle, dataDir);
+    const Authorization refused = QCoro::waitFor(reader.requestAuthorization(AccessLevel::ReadWrite));
+    QCOMPARE(refused.status, AuthorizationStatus::Denied);
+    QVERIFY2(refused.reason.startsWith(QStringLiteral("Cannot read the list of deleted assets")),
+             qPrintable(refused.reason));
+    QVERIFY(!wait(reader.fetchAssets(false)).ok());
 }
 
 void PhotosLibraryReaderTest::readerNeverChangesTheBundle() {

@@ -48,7 +48,9 @@ struct ReaderEngine {
     std::unique_ptr<OrvaneViewModel> engine;
 };
 
-QDateTime utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+QDateTime utc(const char *iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
 
 } // namespace
 
@@ -75,21 +77,73 @@ void ReaderScanTest::scanFigures_data() {
         QList<qint64> photos9, photos5;
     };
     const Row rows[] = {
-        {"far cutoff", far, false, false, false, false, false, {1, 0, 0, 0, 11, 1, 38510291}, {0, 0, 0, 0, 22, 0, 48497731}},
-        {"skip favourites", far, true, false, false, false, false, {1, 1, 0, 0, 10, 1, 38049808},
+        {"far cutoff",
+         far,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {1, 0, 0, 0, 11, 1, 38510291},
          {0, 0, 0, 0, 22, 0, 48497731}},
-        {"protect albums", far, false, true, false, false, false, {1, 0, 9, 0, 3, 0, 3652736},
+        {"skip favourites",
+         far,
+         true,
+         false,
+         false,
+         false,
+         false,
+         {1, 1, 0, 0, 10, 1, 38049808},
+         {0, 0, 0, 0, 22, 0, 48497731}},
+        {"protect albums",
+         far,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {1, 0, 9, 0, 3, 0, 3652736},
          {0, 0, 1, 0, 21, 0, 45731059}},
-        {"videos only", far, false, false, true, false, false, {1, 0, 0, 12, 0, 0, 0}, {0, 0, 0, 17, 6, 0, 20180613}},
-        {"photos only, local only", far, false, false, false, true, true, {1, 0, 0, 0, 11, 1, 38510291},
+        {"videos only",
+         far,
+         false,
+         false,
+         true,
+         false,
+         false,
+         {1, 0, 0, 12, 0, 0, 0},
+         {0, 0, 0, 17, 6, 0, 20180613}},
+        {"photos only, local only",
+         far,
+         false,
+         false,
+         false,
+         true,
+         true,
+         {1, 0, 0, 0, 11, 1, 38510291},
          {0, 0, 0, 6, 16, 0, 28317118}},
-        {"cutoff 2020", y2020, false, false, false, false, false, {6, 0, 0, 0, 7, 0, 5397000},
+        {"cutoff 2020",
+         y2020,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {6, 0, 0, 0, 7, 0, 5397000},
          {19, 0, 0, 0, 3, 0, 6937874}},
-        {"cutoff 2019, favourites and albums", y2019, true, true, false, false, false, {8, 0, 4, 0, 1, 0, 1262861},
+        {"cutoff 2019, favourites and albums",
+         y2019,
+         true,
+         true,
+         false,
+         false,
+         false,
+         {8, 0, 4, 0, 1, 0, 1262861},
          {22, 0, 0, 0, 1, 0, 3653707}},
     };
     for (const Row &row : rows) {
-        for (const auto &[library, figures] : {std::pair{photos9, row.photos9}, std::pair{photos5, row.photos5}}) {
+        for (const auto &[library, figures] :
+             {std::pair{photos9, row.photos9}, std::pair{photos5, row.photos5}}) {
             QTest::addRow("%s: %s", qPrintable(library.section(QLatin1Char('.'), 0, 0)), row.name)
                 << library << row.cutoff << row.skipFavourites << row.protectAllAlbums << row.videosOnly
                 << row.photosOnly << row.localOnly << figures;
@@ -139,8 +193,9 @@ void ReaderScanTest::eligibleAssetsOfTheFarCutoff_data() {
 
     QTest::newRow("Photos 9") << "Test-14.0.0.photoslibrary" << qint64(13) << utc("2017-06-20T07:48:56Z")
                               << utc("2020-09-19T21:36:26Z") << QStringList{"8E1D7BC9"};
-    QTest::newRow("Photos 5, iCloud") << "Test-Cloud-10.15.6.photoslibrary" << qint64(23) << utc("2017-02-01T19:15:00Z")
-                                      << utc("2020-03-08T02:18:11Z") << QStringList{};
+    QTest::newRow("Photos 5, iCloud")
+        << "Test-Cloud-10.15.6.photoslibrary" << qint64(23) << utc("2017-02-01T19:15:00Z")
+        << utc("2020-03-08T02:18:11Z") << QStringList{};
 }
 
 void ReaderScanTest::eligibleAssetsOfTheFarCutoff() {
@@ -171,7 +226,8 @@ void ReaderScanTest::eligibleAssetsOfTheFarCutoff() {
         QCOMPARE(result.sizes.value(result.cloud.constFirst().localIdentifier), 3869191);
     // What is counted nowhere (no date, a Live Photo) is what the categories leave out.
     const LibraryStats &s = result.stats;
-    const qint64 counted = s.tooRecent + s.favourited + s.inAlbum + s.wrongType + s.readyOriginals + s.optimisedOnly;
+    const qint64 counted =
+        s.tooRecent + s.favourited + s.inAlbum + s.wrongType + s.readyOriginals + s.optimisedOnly;
     QCOMPARE(total - counted, library.startsWith(QStringLiteral("Test-Cloud")) ? 1 : 0);
 }
 

@@ -122,7 +122,8 @@ void SampleLibraryTest::filesMatchTheDatabase() {
         }
     }
     int onDisk = 0;
-    for (QDirIterator it(snapshot->bundlePath, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+    for (QDirIterator it(snapshot->bundlePath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
+         it.next())
         ++onDisk;
     // Every original once, plus the two database files.
     QCOMPARE(onDisk, files + 2);
