@@ -121,7 +121,7 @@ public:
     // laid out like originals/.
     QString cloudStandInDirectory() const;
 
-    // Builds the lookup by Z_PK; called whenever the rows change place.
+    // Builds the lookup by Z_PK; called once the rows are in.
     void index();
 
 private:

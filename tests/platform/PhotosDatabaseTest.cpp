@@ -26,6 +26,7 @@ private Q_SLOTS:
     void newerModelWarnsAndReads();
     void readingLeavesTheBundleAlone_data();
     void readingLeavesTheBundleAlone();
+    void pathsThatMeanSomethingInAUri();
     void nullDatesComeFirst();
     void burstKeepsOnlyItsPicks();
     void coreDataDates_data();
@@ -398,6 +399,24 @@ void PhotosDatabaseTest::readingLeavesTheBundleAlone() {
         QVERIFY(!QFileInfo::exists(databasePath(bundle) + "-shm"));
         QVERIFY(!QFileInfo::exists(databasePath(bundle) + "-wal"));
     }
+}
+
+// Spaces, "#", "?" and "%" in the path must reach SQLite as the file's name, not as
+// parts of its URI (which could open another, empty database).
+void PhotosDatabaseTest::pathsThatMeanSomethingInAUri() {
+    QTemporaryDir dir;
+    const QString parent = dir.filePath(QStringLiteral("My Photos #1?%20 ü"));
+    QVERIFY(QDir().mkpath(parent));
+    SampleLibraryOptions options;
+    options.withFiles = false;
+    const Result<SnapshotPointer> sample = PhotosDatabase::load(writeSample(parent, options));
+    QVERIFY(sample.ok());
+    QCOMPARE((*sample)->assets.size(), options.assetCount);
+
+    SKIP_WITHOUT_SHARED_LIBRARY(source, "Test-14.0.0.photoslibrary");
+    const Result<SnapshotPointer> copied = PhotosDatabase::load(copyLibrary(source, parent));
+    QVERIFY(copied.ok());
+    QCOMPARE((*copied)->assets.size(), 16);
 }
 
 void PhotosDatabaseTest::nullDatesComeFirst() {
