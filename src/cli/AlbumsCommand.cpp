@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/JsonOutput.h"
+#include "platform/PhotosLibraryReader.h"
 
 #include <QJsonArray>
 

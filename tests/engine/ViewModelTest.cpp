@@ -1,0 +1,227 @@
+#include "EngineFixture.h"
+#include "TestEnvironment.h"
+#include "engine/LockedLines.h"
+#include "platform/AppPaths.h"
+#include "platform/FolderReference.h"
+#include "platform/Preferences.h"
+
+#include <QDir>
+
+class ViewModelTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ageSteps();
+    void ageSteps_data();
+    void canExport();
+    void canExport_data();
+    void canDelete();
+    void settingsChangedOnlyAfterAScanBegan();
+    void cancelWithoutProcess();
+    void lockedLinesSnapshot();
+    void firstLaunchShowsOnboardingOnce();
+    void destinationRestoredOrDropped();
+    void chosenFolderIsRemembered();
+    void historyRoundTripAndClear();
+    void unreadableHistoryIsKept();
+};
+
+void ViewModelTest::ageSteps_data() {
+    QTest::addColumn<double>("slider");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("days");
+    QTest::newRow("0") << 0.0 << "6 months" << 182;
+    QTest::newRow("1") << 1.0 << "1 year" << 365;
+    QTest::newRow("2") << 2.0 << "1.5 years" << 547;
+    QTest::newRow("3, the start value") << 3.0 << "2 years" << 730;
+    QTest::newRow("2.9 truncates") << 2.9 << "1.5 years" << 547;
+    QTest::newRow("38") << 38.0 << "19.5 years" << 7117;
+    QTest::newRow("39") << 39.0 << "20 years" << 7300;
+}
+
+void ViewModelTest::ageSteps() {
+    QFETCH(double, slider);
+    QFETCH(QString, label);
+    QFETCH(int, days);
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    QCOMPARE(engine.ageSteps().size(), 40);
+    engine.setSliderValue(slider);
+    QCOMPARE(engine.ageLabel(), label);
+    const QDateTime now = QDateTime::currentDateTime();
+    QCOMPARE(engine.cutoffDate().date().daysTo(now.date()), days);
+    QCOMPARE(engine.currentScanSettings().cutoffDate.date(), engine.cutoffDate().date());
+}
+
+void ViewModelTest::canExport_data() {
+    QTest::addColumn<AppPhase>("phase");
+    QTest::addColumn<bool>("google");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("localOnly");
+    QTest::addColumn<qint64>("ready");
+    QTest::addColumn<qint64>("optimised");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("google needs no folder") << AppPhase::Ready << true << false << false << 0LL << 3LL << true;
+    QTest::newRow("folder needed for a drive") << AppPhase::Ready << false << false << false << 5LL << 0LL << false;
+    QTest::newRow("folder set") << AppPhase::Ready << false << true << false << 5LL << 0LL << true;
+    QTest::newRow("local only ignores iCloud") << AppPhase::Ready << false << true << true << 0LL << 500LL << false;
+    QTest::newRow("not ready") << AppPhase::Done << false << true << false << 5LL << 0LL << false;
+    QTest::newRow("nothing eligible") << AppPhase::Ready << true << false << false << 0LL << 0LL << false;
+}
+
+void ViewModelTest::canExport() {
+    QFETCH(AppPhase, phase);
+    QFETCH(bool, google);
+    QFETCH(bool, folder);
+    QFETCH(bool, localOnly);
+    QFETCH(qint64, ready);
+    QFETCH(qint64, optimised);
+    QFETCH(bool, expected);
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    engine.setPhase(phase);
+    engine.setExportDestination(google ? ExportDestination::GooglePhotos : ExportDestination::LocalFolder);
+    if (folder)
+        engine.setDestinationURL(QUrl::fromLocalFile(f.dir.path()));
+    engine.setLocalOnly(localOnly);
+    LibraryStats stats;
+    stats.readyOriginals = ready;
+    stats.optimisedOnly = optimised;
+    engine.setStats(stats);
+    QCOMPARE(engine.canExport(), expected);
+}
+
+void ViewModelTest::canDelete() {
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    QVERIFY(!engine.canDelete());
+    engine.setExportVerified(true);
+    QVERIFY(!engine.canDelete()); // no folder, no Google run
+    ArchiveRun googleRun;
+    googleRun.exportDestination = ExportDestination::GooglePhotos;
+    engine.setHistoryRuns({googleRun});
+    QVERIFY(engine.canDelete());
+    engine.setHistoryRuns({});
+    engine.setDestinationURL(QUrl::fromLocalFile(f.dir.path()));
+    QVERIFY(engine.canDelete());
+}
+
+void ViewModelTest::settingsChangedOnlyAfterAScanBegan() {
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    for (AppPhase phase : {AppPhase::Idle, AppPhase::Running}) {
+        engine.setPhase(phase);
+        engine.markSettingsChanged();
+        QVERIFY(!engine.settingsChangedAfterScan());
+    }
+    for (AppPhase phase : {AppPhase::Scanning, AppPhase::Ready, AppPhase::Done}) {
+        engine.setSettingsChangedAfterScan(false);
+        engine.setPhase(phase);
+        engine.markSettingsChanged();
+        QVERIFY(engine.settingsChangedAfterScan());
+    }
+}
+
+void ViewModelTest::cancelWithoutProcess() {
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    engine.setBatchPhase(true);
+    engine.setDownloadPhase(true);
+    engine.setUploadPhase(true);
+    engine.cancel();
+    QVERIFY(engine.isCancelled());
+    QVERIFY(engine.isCancelledUI());
+    QCOMPARE(engine.progressLabel(), "Stopping…");
+    QVERIFY(!engine.batchPhase() && !engine.downloadPhase() && !engine.uploadPhase());
+}
+
+void ViewModelTest::lockedLinesSnapshot() {
+    LockedLines lines;
+    lines.append({"a", "b"});
+    QCOMPARE(lines.snapshot(), (QStringList{"a", "b"}));
+    lines.append({"c"});
+    QCOMPARE(lines.snapshot(), (QStringList{"a", "b", "c"}));
+}
+
+void ViewModelTest::firstLaunchShowsOnboardingOnce() {
+    EngineFixture f;
+    QVERIFY(f.makeEngine().showOnboarding());
+    QVERIFY(Preferences().value("ov.hasLaunchedBefore").toBool());
+    QVERIFY(!f.makeEngine().showOnboarding());
+}
+
+void ViewModelTest::destinationRestoredOrDropped() {
+    EngineFixture f;
+    const QString folder = f.dir.filePath("Archive");
+    QDir().mkpath(folder);
+    Preferences().setValue("ov.destinationBookmark", FolderReference::create(folder));
+    Preferences().setValue("ov.exportedDestinationPath", folder);
+    OrvaneViewModel &engine = f.makeEngine();
+    QCOMPARE(engine.destinationURL().toLocalFile(), folder);
+    QCOMPARE(engine.destinationURLForDeinit, engine.destinationURL());
+    QCOMPARE(engine.exportedDestinationURL.toLocalFile(), folder);
+    QCOMPARE(engine.destinationLabel(), folder);
+
+    // A folder that is gone makes the reference stale: dropped without a word.
+    QDir(folder).removeRecursively();
+    OrvaneViewModel &again = f.makeEngine();
+    QVERIFY(again.destinationURL().isEmpty());
+    QCOMPARE(again.destinationLabel(), "No destination selected");
+    QVERIFY(!Preferences().contains("ov.destinationBookmark"));
+    QVERIFY(again.logLines().isEmpty());
+}
+
+void ViewModelTest::chosenFolderIsRemembered() {
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    engine.setExportDestination(ExportDestination::GooglePhotos);
+    engine.setDestinationFolder(f.dir.path());
+    QCOMPARE(engine.exportDestination(), ExportDestination::GooglePhotos); // choosing does not switch
+    QVERIFY(engine.exportedDestinationURL.isEmpty());
+    QCOMPARE(f.makeEngine().destinationURL().toLocalFile(), f.dir.path());
+}
+
+void ViewModelTest::historyRoundTripAndClear() {
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    ArchiveRun older, newer;
+    older.id = QUuid::createUuid();
+    older.date = QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC);
+    older.destination = "Archive";
+    older.ageLabel = "1 year";
+    newer = older;
+    newer.id = QUuid::createUuid();
+    newer.deleted = 12;
+    engine.setHistoryRuns({newer, older});
+    engine.saveHistory();
+    QCOMPARE(f.makeEngine().historyRuns(), (HistoryList{newer, older}));
+
+    f.engine->clearHistory();
+    QVERIFY(!Preferences().contains("ov.history"));
+    QVERIFY(f.makeEngine().historyRuns().isEmpty());
+}
+
+void ViewModelTest::unreadableHistoryIsKept() {
+    EngineFixture f;
+    const QByteArray unreadable = R"([{"id":"X","date":1}])";
+    Preferences().setValue("ov.history", unreadable);
+    OrvaneViewModel &engine = f.makeEngine();
+    QVERIFY(engine.historyRuns().isEmpty());
+    QCOMPARE(Preferences().value("ov.history").toByteArray(), unreadable); // untouched until a save
+
+    ArchiveRun run;
+    run.id = QUuid::createUuid();
+    run.date = QDateTime::currentDateTimeUtc();
+    engine.setHistoryRuns({run});
+    engine.saveHistory();
+    const QStringList aside =
+        QDir(AppPaths::dataDirectory()).entryList({"ov.history.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(AppPaths::dataDirectory() + "/" + aside.first());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), unreadable);
+    QCOMPARE(f.makeEngine().historyRuns().size(), 1);
+}
+
+ORVANE_TEST_MAIN(ViewModelTest)
+#include "ViewModelTest.moc"
