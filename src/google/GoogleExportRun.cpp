@@ -11,19 +11,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace {
 
-// The asset of each exported file: the export tool's own rows for this folder, and the
+// The asset of each exported file: the export tool's own rows of this run, and the
 // originals' file names where a name belongs to one eligible asset only.
-UploadAssetMap uploadAssetMap(OrvaneViewModel &engine, const QString &folder) {
+UploadAssetMap uploadAssetMap(OrvaneViewModel &engine) {
     UploadAssetMap map;
-    const QString prefix = QDir(folder).absolutePath() + QLatin1Char('/');
-    for (auto it = engine.exportedFileAssets.cbegin(); it != engine.exportedFileAssets.cend(); ++it) {
-        if (it.key().startsWith(prefix))
-            map.uuidByPath.insert(QFileInfo(it.key()).absoluteFilePath(), it.value());
-    }
+    for (auto it = engine.exportedFileAssets.cbegin(); it != engine.exportedFileAssets.cend(); ++it)
+        map.uuidByPath.insert(QFileInfo(it.key()).absoluteFilePath(), it.value());
     QSet<QString> sharedNames;
     for (const PhotoAsset &asset : engine.eligibleAssets) {
         const QList<AssetResource> resources = engine.library().resources(asset);
@@ -102,7 +100,7 @@ QCoro::Task<> OrvaneViewModel::googleHandOff() {
     };
     GooglePhotosUploader uploader(googleUploadDB());
     const UploadOutcome outcome =
-        co_await uploader.uploadFolder(folder, uploadAssetMap(*this, folder), googleOAuth(), progress, self);
+        co_await uploader.uploadFolder(folder, uploadAssetMap(*this), googleOAuth(), progress, self);
     if (!self)
         co_return;
 
