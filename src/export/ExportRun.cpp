@@ -120,9 +120,11 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
     // Local originals, in one batch.
     if (!local.isEmpty() && !isCancelled()) {
         setProgressLabel(QStringLiteral("Exporting %1 local assets…").arg(local.size()));
-        const BatchResult result =
-            co_await runOsxphotos(dest, identifiers(local), settings, QStringLiteral("local assets"), 0,
-                                  double(local.size()) / progressTotal, total, isGoogle);
+        // Named arguments: GCC 12 can let a temporary passed to a coroutine die too early.
+        const QStringList ids = identifiers(local);
+        const QString description = QStringLiteral("local assets");
+        const BatchResult result = co_await runOsxphotos(dest, ids, settings, description, 0,
+                                                         double(local.size()) / progressTotal, total, isGoogle);
         if (!self)
             co_return;
         addBatchResult(result);
@@ -195,7 +197,8 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                           .arg(gb(double(chunk.bytes) / bytesPerGB), gb(destFree), gb(macFree)),
                       LogColour::Secondary);
 
-            co_await downloadChunk(chunk.assets);
+            const AssetList chunkAssets = chunk.assets;
+            co_await downloadChunk(chunkAssets);
             if (!self)
                 co_return;
 
@@ -210,10 +213,11 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
             if (!self)
                 co_return;
             appendLog(QStringLiteral("Exporting chunk (%1 assets)…").arg(n), LogColour::Secondary);
-            const BatchResult result = co_await runOsxphotos(
-                dest, identifiers(chunk.assets), settings,
-                m_chunkLabel.isEmpty() ? QStringLiteral("iCloud assets") : m_chunkLabel,
-                double(processed) / progressTotal, double(n) / progressTotal, total, isGoogle);
+            const QStringList ids = identifiers(chunk.assets);
+            const QString description = m_chunkLabel.isEmpty() ? QStringLiteral("iCloud assets") : m_chunkLabel;
+            const BatchResult result = co_await runOsxphotos(dest, ids, settings, description,
+                                                             double(processed) / progressTotal,
+                                                             double(n) / progressTotal, total, isGoogle);
             if (!self)
                 co_return;
             addBatchResult(result);

@@ -1,0 +1,257 @@
+#include "EngineFixture.h"
+#include "TestEnvironment.h"
+#include "platform/Config.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 GB = 1073741824;
+
+// An engine whose export tool is the scripted fake and whose disks report what the
+// test says: `destFree` and `macFree` are read in turn, the last value repeating.
+struct ExportFixture : EngineFixture {
+    QString dest = dir.filePath("Archive");
+    QList<double> destFree{500};
+    QList<double> macFree{500};
+    QString toolLog = dir.filePath("tool.log");
+
+    ExportFixture() {
+        QDir().mkpath(dest);
+        Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_SOURCE_DIR) + "/tests/support/tools/fake-osxphotos.sh");
+        qputenv("FAKE_TOOL_LOG", toolLog.toUtf8());
+        qunsetenv("FAKE_TOOL_SLEEP");
+    }
+
+    void addAssets(const QString &prefix, int count, qint64 size, bool local) {
+        for (int i = 0; i < count; ++i)
+            library.addAsset(prefix + QString::number(i), MediaType::Image, "2001-01-01T00:00:00Z", size, local,
+                             prefix + QString::number(i) + ".JPG");
+    }
+
+    OrvaneViewModel &readyEngine() {
+        OrvaneViewModel &engine = makeEngine();
+        engine.setProtectAllAlbums(false);
+        scan();
+        engine.setDestinationURL(QUrl::fromLocalFile(dest));
+        engine.exportTuning.settleWait = 1ms;
+        engine.exportTuning.download = DownloadTiming{300ms, 1ms};
+        engine.exportTuning.freeSpace = [this](const QString &path) {
+            QList<double> &values = path == dest ? destFree : macFree;
+            return values.size() > 1 ? values.takeFirst() : values.first();
+        };
+        return engine;
+    }
+
+    void exportAndWait() {
+        engine->startExport();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->phase() == AppPhase::Done, 20000);
+    }
+
+    QStringList toolRuns() const {
+        QFile file(toolLog);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList linesStartingWith(const QString &prefix) const {
+        QStringList lines;
+        for (const QString &line : logTexts())
+            if (line.startsWith(prefix))
+                lines.append(line);
+        return lines;
+    }
+};
+
+} // namespace
+
+class ExportRunTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void localOnlyPipeline();
+    void cloudAssetsComeInChunks();
+    void everythingFitsOneChunk();
+    void destinationTooSmallAtStart();
+    void destinationFillsUp();
+    void macBelowItsReserve();
+    void unavailableOriginalsAreSummarised();
+    void stopDuringDownloads();
+    void stopDuringExport();
+    void secondRunReportsFilesWrittenNotSkipped();
+};
+
+void ExportRunTest::localOnlyPipeline() {
+    ExportFixture f;
+    f.addAssets("L", 10, 100, true);
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+
+    QVERIFY(f.logTexts().contains("Pipeline: 10 local, 0 iCloud-only"));
+    QVERIFY(f.linesStartingWith("💾").isEmpty());
+    QCOMPARE(engine.progress(), 1.0);
+    QCOMPARE(engine.exportedCount(), 10);
+    QVERIFY(engine.exportVerified());
+    QCOMPARE(f.ssdDB.records().size(), 10);
+    QCOMPARE(f.logTexts().last(), "✓ Done — Exported: 10  Already on SSD: 0  Downloaded from iCloud: 0  Errors: 0");
+    const ArchiveRun run = engine.historyRuns().first();
+    QCOMPARE(run.exported, 10);
+    QCOMPARE(run.destination, "Archive");
+    QCOMPARE(run.exportDestination, ExportDestination::LocalFolder);
+    QCOMPARE(run.ageLabel, "2 years");
+    QCOMPARE(engine.exportedDestinationURL.toLocalFile(), f.dest);
+}
+
+void ExportRunTest::cloudAssetsComeInChunks() {
+    ExportFixture f;
+    f.addAssets("C", 5, 2 * GB, false);
+    f.macFree = {15.0};
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+
+    QVERIFY(f.logTexts().contains("💾 Space — dest: 500.0 GB free, Mac: 15.0 GB free"));
+    QVERIFY(f.logTexts().contains("⚠ Mac storage limited (15.0 GB). Chunks will be small — this may take longer."));
+    QCOMPARE(f.linesStartingWith("Chunk "),
+             (QStringList{"Chunk 1: 2 assets (4.0 GB) — dest: 500.0 GB, Mac: 15.0 GB",
+                          "Chunk done: 2 new, 0 skipped, 0 errors",
+                          "Chunk 2: 2 assets (4.0 GB) — dest: 500.0 GB, Mac: 15.0 GB",
+                          "Chunk done: 2 new, 0 skipped, 0 errors",
+                          "Chunk 3: 1 assets (2.0 GB) — dest: 500.0 GB, Mac: 15.0 GB",
+                          "Chunk done: 1 new, 0 skipped, 0 errors"}));
+    QCOMPARE(f.toolRuns(), (QStringList{"C0 C1", "C2 C3", "C4"}));
+    QCOMPARE(engine.downloadedFromCloud(), 5);
+    QCOMPARE(f.library.requests.size(), 5);
+    QCOMPARE(engine.progress(), 1.0);
+    QCOMPARE(engine.chunkLabel(), QString());
+}
+
+void ExportRunTest::everythingFitsOneChunk() {
+    ExportFixture f;
+    f.addAssets("L", 1, 100, true);
+    f.addAssets("C", 3, 100, false);
+    OrvaneViewModel &engine = f.readyEngine();
+    QStringList batchLabels;
+    connect(&engine, &OrvaneViewModel::batchLabelChanged, this, [&] { batchLabels.append(engine.batchLabel()); });
+    f.exportAndWait();
+    QCOMPARE(f.linesStartingWith("iCloud batch"), (QStringList{"iCloud batch: 3 assets (0.0 GB) — dest: 500.0 GB, Mac: 500.0 GB"}));
+    QVERIFY(batchLabels.contains("Exporting iCloud assets…"));
+    QCOMPARE(f.toolRuns(), (QStringList{"L0", "C0 C1 C2"}));
+    QCOMPARE(engine.exportedCount(), 4);
+}
+
+void ExportRunTest::destinationTooSmallAtStart() {
+    ExportFixture f;
+    f.addAssets("L", 2, 100, true);
+    f.addAssets("C", 2, 100, false);
+    f.destFree = {2.9};
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+    QCOMPARE(f.logTexts().last(), "✗ Not enough space on destination — 2.9 GB free, need more than 3 GB.");
+    QCOMPARE(engine.progressLabel(), "Export stopped — destination full");
+    QVERIFY(engine.historyRuns().isEmpty());
+    QCOMPARE(engine.exportedCount(), 2); // the local pass counted
+    QVERIFY(f.library.requests.isEmpty());
+}
+
+void ExportRunTest::destinationFillsUp() {
+    ExportFixture f;
+    f.addAssets("C", 4, 1 * GB, false);
+    f.macFree = {12.5};   // budget 2.5 GB: two assets a chunk
+    f.destFree = {500, 500, 3.0}; // start, first chunk, then full
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+    QVERIFY(f.logTexts().contains("✗ Destination full (3.0 GB). Stopping — 2 assets not exported."));
+    QVERIFY(f.logTexts().last().startsWith("✓ Done — Exported: 2"));
+    QCOMPARE(engine.historyRuns().size(), 1);
+    QCOMPARE(f.toolRuns(), (QStringList{"C0 C1"}));
+}
+
+void ExportRunTest::macBelowItsReserve() {
+    ExportFixture f;
+    f.addAssets("C", 3, 100, false);
+    f.macFree = {10.0};
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+    QVERIFY(f.logTexts().contains("⚠ Mac storage very low (10.0 GB). iCloud downloads may fail."));
+    QVERIFY(f.logTexts().contains("⚠ Could not fit any assets in next chunk — skipping remaining 3"));
+    QVERIFY(f.toolRuns().isEmpty());
+    QCOMPARE(engine.historyRuns().size(), 1);
+}
+
+void ExportRunTest::unavailableOriginalsAreSummarised() {
+    ExportFixture f;
+    f.addAssets("C", 4, 100, false);
+    ImageResult unavailable;
+    unavailable.error = Error("Unavailable", 1005, "CloudPhotoLibraryErrorDomain");
+    ImageResult other;
+    other.error = Error("Network lost", 7, "CloudPhotoLibraryErrorDomain");
+    for (const QString id : {"C0/L0/001", "C1/L0/001", "C2/L0/001"})
+        f.library.attempts[id] = {FakePhotoLibrary::Attempt{0ms, false, {unavailable}, {}}};
+    const FakePhotoLibrary::Attempt failing{0ms, false, {other}, {}};
+    f.library.attempts["C3/L0/001"] = {failing, failing, failing};
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+
+    QCOMPARE(f.linesStartingWith("⚠ Could not download: "), (QStringList{"⚠ Could not download: C3.JPG (Network lost)"}));
+    QCOMPARE(f.linesStartingWith("⚠ 3 asset(s)"), (QStringList{"⚠ 3 asset(s) unavailable (error 1005) — try again later."}));
+    QCOMPARE(engine.errorCount(), 4);
+    QCOMPARE(engine.downloadFailures(), 4);
+    QCOMPARE(engine.erroredFilenames, (StringSet{"C0.JPG", "C1.JPG", "C2.JPG", "C3.JPG"}));
+    QCOMPARE(f.library.requests.size(), 6); // 1005 is not retried
+    QCOMPARE(f.toolRuns(), (QStringList{"C0 C1 C2 C3"})); // failed downloads stay in the export list
+}
+
+void ExportRunTest::stopDuringDownloads() {
+    ExportFixture f;
+    f.addAssets("C", 3, 100, false);
+    FakePhotoLibrary::Attempt slow;
+    slow.delay = 200ms;
+    f.library.attempts["C0/L0/001"] = {slow};
+    OrvaneViewModel &engine = f.readyEngine();
+    engine.startExport();
+    QTRY_VERIFY(engine.downloadPhase());
+    engine.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 10000);
+    QVERIFY(f.toolRuns().isEmpty());
+    QCOMPARE(f.logTexts().last(), "Export stopped by user.");
+    QCOMPARE(engine.progressLabel(), "Stopped");
+    QCOMPARE(engine.historyRuns().size(), 1);
+    QVERIFY(!engine.isCancelled());
+    QVERIFY(!engine.isCancelledUI());
+}
+
+void ExportRunTest::stopDuringExport() {
+    ExportFixture f;
+    f.addAssets("L", 2, 100, true);
+    f.addAssets("C", 2, 100, false);
+    qputenv("FAKE_TOOL_SLEEP", "30");
+    OrvaneViewModel &engine = f.readyEngine();
+    engine.startExport();
+    QTRY_COMPARE(f.toolRuns().size(), 1); // the tool is running
+    QVERIFY(engine.batchPhase());
+    engine.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
+    QCOMPARE(f.toolRuns().size(), 1);
+    QVERIFY(f.library.requests.isEmpty());
+    QCOMPARE(f.logTexts().last(), "Export stopped by user.");
+    QVERIFY(f.linesStartingWith("⚠ osxphotos exited").isEmpty());
+}
+
+void ExportRunTest::secondRunReportsFilesWrittenNotSkipped() {
+    ExportFixture f;
+    f.addAssets("L", 3, 100, true);
+    f.readyEngine();
+    f.exportAndWait();
+    f.library.addAsset("NEW", MediaType::Image, "2001-01-01T00:00:00Z", 100, true);
+    OrvaneViewModel &engine = f.readyEngine();
+    f.exportAndWait();
+    QCOMPARE(f.logTexts().last(), "✓ Done — Exported: 1  Already on SSD: 3  Downloaded from iCloud: 0  Errors: 0");
+    QCOMPARE(engine.historyRuns().first().exported, 1);
+    QCOMPARE(engine.historyRuns().first().alreadyOnSSD, 3);
+}
+
+ORVANE_TEST_MAIN(ExportRunTest)
+#include "ExportRunTest.moc"
