@@ -50,6 +50,7 @@ QCoro::Task<DownloadOutcome> attemptDownload(PhotoLibrary &library, PhotoAsset a
     }
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     bool timedOut = false;
     QObject::connect(&timer, &QTimer::timeout, &pending, [&pending, &timedOut, limit] {
         timedOut = !pending.outcome;
@@ -82,6 +83,7 @@ QCoro::Task<DownloadOutcome> downloadWithRetry(PhotoLibrary &library, PhotoAsset
             co_return outcome;
         QTimer wait;
         wait.setSingleShot(true);
+        wait.setTimerType(Qt::PreciseTimer);
         wait.start(timing.retryStep * attempt);
         co_await wait;
     }

@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const DownloadTiming quick{200ms, 40ms};
+const DownloadTiming quick{200ms, 100ms};
 
 Error cloudError(int code) { return Error("The operation couldn’t be completed.", code, cloudErrorDomain); }
 
@@ -81,8 +81,8 @@ void CloudDownloadTest::retriesWaitLongerEachTime() {
     const DownloadOutcome outcome = QCoro::waitFor(downloadWithRetry(library, asset, 3, quick));
     QVERIFY(outcome.success);
     QCOMPARE(library.requests.size(), 3);
-    QVERIFY(library.requests[1].atMs - library.requests[0].atMs >= 38);
-    QVERIFY(library.requests[2].atMs - library.requests[1].atMs >= 78);
+    QVERIFY(library.requests[1].atMs - library.requests[0].atMs >= 99);
+    QVERIFY(library.requests[2].atMs - library.requests[1].atMs >= 199);
 }
 
 void CloudDownloadTest::silentRequestTimesOutAndIsCancelled() {
@@ -98,7 +98,7 @@ void CloudDownloadTest::silentRequestTimesOutAndIsCancelled() {
     QCOMPARE(library.requests.size(), 3);
     QCOMPARE(library.cancelledRequests.size(), 3);
     // Each attempt ran to its limit, with the two waits between them.
-    QVERIFY(library.requests[2].atMs - library.requests[0].atMs >= 2 * 190 + 38 + 78);
+    QVERIFY(library.requests[2].atMs - library.requests[0].atMs >= 2 * 199 + 99 + 199);
 }
 
 void CloudDownloadTest::videoUsesTheVideoRequest() {
