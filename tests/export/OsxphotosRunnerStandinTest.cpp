@@ -1,4 +1,4 @@
-#include "../platform/LibraryFixtures.h"
+#include "LibraryFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include "engine/AssetResources.h"

@@ -1,4 +1,4 @@
-#include "../platform/LibraryFixtures.h"
+#include "LibraryFixtures.h"
 #include "StandinWorkspace.h"
 #include "TestEnvironment.h"
 #include "platform/AppPaths.h"

@@ -1,0 +1,175 @@
+// The whole road on a sample library: scan, export with the osxphotos stand-in (local
+// originals, then iCloud-only ones in several chunks), verified deletion, rescan.
+#include "LibraryFixtures.h"
+#include "TestEnvironment.h"
+#include "engine/OrvaneViewModel.h"
+#include "export/SSDExportDB.h"
+#include "google/GooglePhotosUploadDB.h"
+#include "platform/AppPaths.h"
+#include "platform/Config.h"
+#include "platform/PhotosLibraryReader.h"
+#include "platform/Preferences.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Archive {
+    QTemporaryDir dir;
+    QString library;
+    QString dest = dir.filePath("Archive");
+    SSDExportDB ssdDB{dir.filePath("ssd-exports.json")};
+    GooglePhotosUploadDB googleDB{dir.filePath("google-uploads.json")};
+    std::unique_ptr<PhotosLibraryReader> reader;
+    std::unique_ptr<OrvaneViewModel> engine;
+
+    explicit Archive(const SampleLibraryOptions &options) {
+        Preferences().clear();
+        Config::clearOverrides();
+        library = LibraryFixtures::writeSample(dir.path(), options);
+        Config::setOverride("ov.photosLibraryPath", library);
+        Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_BIN_DIR) + "/osxphotos-standin");
+        QDir().mkpath(dest);
+    }
+
+    // A fresh engine, as a new launch would make, scanned with rules that take everything.
+    OrvaneViewModel &scanned() {
+        engine.reset();
+        reader = std::make_unique<PhotosLibraryReader>(library, AppPaths::dataDirectory());
+        engine = std::make_unique<OrvaneViewModel>(EngineServices{reader.get(), nullptr, &ssdDB, &googleDB});
+        engine->setCutoffOverride(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
+        engine->setSkipFavourites(false);
+        engine->setProtectAllAlbums(false);
+        engine->startScan();
+        if (!QTest::qWaitFor([&] { return engine->phase() == AppPhase::Ready; }, 20000))
+            qFatal("scan did not finish");
+        engine->setDestinationURL(QUrl::fromLocalFile(dest));
+        engine->exportTuning.settleWait = 1ms;
+        return *engine;
+    }
+
+    void exportAll() {
+        engine->startExport();
+        if (!QTest::qWaitFor([&] { return engine->phase() == AppPhase::Done; }, 60000))
+            qFatal("export did not finish");
+    }
+
+    QStringList filesOnDrive() const {
+        QStringList files;
+        QDirIterator it(dest, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(dest).relativeFilePath(it.next()));
+        files.sort();
+        return files;
+    }
+
+    QStringList log() const {
+        QStringList lines;
+        for (const LogLine &line : engine->logLines())
+            lines.append(line.text);
+        return lines;
+    }
+};
+
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exportThenDeleteVerified();
+    void killedExportLosesNothingAndCopiesNothingTwice();
+};
+
+void EndToEndTest::exportThenDeleteVerified() {
+    Archive archive(SampleLibraryOptions{});
+    OrvaneViewModel &engine = archive.scanned();
+    const AssetList eligible = engine.eligibleAssets;
+    QVERIFY(!engine.eligibleCloudAssets.isEmpty());
+    QVERIFY(!engine.eligibleLocalAssets.isEmpty());
+
+    // Room for about two iCloud originals at a time.
+    engine.exportTuning.freeSpace = [](const QString &path) {
+        return path == QLatin1String("/") || !path.contains("Archive") ? 10.0 + 300e3 / bytesPerGB : 500.0;
+    };
+    archive.exportAll();
+    QVERIFY2(!archive.log().filter(QRegularExpression("^Chunk 2: ")).isEmpty(),
+             qPrintable(archive.log().join(QLatin1Char('\n'))));
+    QCOMPARE(engine.downloadedFromCloud(), engine.eligibleCloudAssets.size());
+    QCOMPARE(engine.errorCount(), 0);
+    QVERIFY(engine.exportVerified());
+
+    // Every eligible original lies on the drive under its year and month, at its size.
+    const QLocale english(QLocale::English);
+    for (const PhotoAsset &asset : eligible) {
+        const SSDExportRecord record = archive.ssdDB.records().value(assetUUID(asset.localIdentifier));
+        QVERIFY2(!record.path.isEmpty(), qPrintable(asset.localIdentifier));
+        const QDate created = asset.creationDate.toUTC().date();
+        QVERIFY2(record.path.startsWith(
+                     archive.dest +
+                     QStringLiteral("/%1/%2/").arg(created.year()).arg(english.monthName(created.month()))),
+                 qPrintable(record.path));
+        QCOMPARE(QFileInfo(record.path).size(), record.fileSize);
+        QCOMPARE(record.fileSize, engine.assetFileSizes.value(asset.localIdentifier));
+    }
+
+    engine.requestDelete();
+    QVERIFY(engine.showDeleteConfirm());
+    engine.startDeletion(false);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
+    QVERIFY(archive.log().contains(
+        QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(eligible.size())));
+
+    const qint64 totalBefore = engine.stats().total;
+    OrvaneViewModel &after = archive.scanned(); // a new engine: `engine` is gone
+    QCOMPARE(after.eligibleAssets.size(), 0);
+    QCOMPARE(after.stats().total, totalBefore - eligible.size());
+    QCOMPARE(after.historyRuns().first().deleted, eligible.size());
+}
+
+void EndToEndTest::killedExportLosesNothingAndCopiesNothingTwice() {
+    SampleLibraryOptions options;
+    options.assetCount = 40;
+    options.originalSize = 4 * 1024 * 1024;
+    Archive archive(options);
+    OrvaneViewModel &engine = archive.scanned();
+    const AssetList eligible = engine.eligibleAssets;
+
+    // The tool dies the hard way as soon as it reports its first file.
+    connect(&engine, &OrvaneViewModel::batchFileCountChanged, this, [&] {
+        if (engine.exportProcess && engine.batchFileCount() == 1)
+            ::kill(pid_t(engine.exportProcess->processId()), SIGKILL);
+    });
+    archive.exportAll();
+    const QStringList afterKill = archive.filesOnDrive();
+    QVERIFY2(archive.ssdDB.records().size() < eligible.size(), "the tool finished before it was killed");
+    disconnect(&engine, &OrvaneViewModel::batchFileCountChanged, this, nullptr);
+
+    archive.scanned();
+    archive.exportAll();
+    const QStringList files = archive.filesOnDrive();
+    for (const QString &file : files)
+        QVERIFY2(!file.contains(" (1)"), qPrintable(file));
+    for (const QString &file : afterKill)
+        QVERIFY(files.contains(file));
+    for (const PhotoAsset &asset : eligible) {
+        const SSDExportRecord record = archive.ssdDB.records().value(assetUUID(asset.localIdentifier));
+        QVERIFY2(QFileInfo(record.path).size() == record.fileSize && record.fileSize > 0,
+                 qPrintable(asset.localIdentifier));
+    }
+
+    // A clean export of the same library gives the very same files.
+    Archive clean(options);
+    clean.scanned();
+    clean.exportAll();
+    QCOMPARE(files, clean.filesOnDrive());
+}
+
+ORVANE_TEST_MAIN(EndToEndTest)
+#include "EndToEndTest.moc"
