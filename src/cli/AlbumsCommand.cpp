@@ -33,7 +33,8 @@ QCoro::Task<int> runAlbumsCommand(QStringList arguments) {
     if (parser.isSet(QStringLiteral("json"))) {
         QJsonArray list;
         for (const AlbumInfo &album : albums)
-            list.append(QJsonObject{{QStringLiteral("id"), album.id}, {QStringLiteral("title"), album.title}});
+            list.append(
+                QJsonObject{{QStringLiteral("id"), album.id}, {QStringLiteral("title"), album.title}});
         JsonOutput::print(QJsonObject{{QStringLiteral("albums"), list}});
     } else {
         for (const AlbumInfo &album : albums)

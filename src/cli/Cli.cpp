@@ -18,8 +18,9 @@ struct Command {
 const QList<Command> &commands() {
     static const QList<Command> list{
         {QStringLiteral("scan"),
-         QStringLiteral("scan [--library PATH] [--age INDEX | --cutoff YYYY-MM-DD] [--keep-favourites yes|no] "
-                        "[--protect-albums all|none|ID,ID…] [--photos-only | --videos-only] [--local-only] [--json]"),
+         QStringLiteral(
+             "scan [--library PATH] [--age INDEX | --cutoff YYYY-MM-DD] [--keep-favourites yes|no] "
+             "[--protect-albums all|none|ID,ID…] [--photos-only | --videos-only] [--local-only] [--json]"),
          runScanCommand},
         {QStringLiteral("export"),
          QStringLiteral("export [--library PATH] (--to DIR | --google) [scan rule options] [--json]"),
@@ -30,7 +31,8 @@ const QList<Command> &commands() {
         {QStringLiteral("history"), QStringLiteral("history [--json]"), runHistoryCommand},
         {QStringLiteral("google"), QStringLiteral("google connect|disconnect|status"), runGoogleCommand},
         {QStringLiteral("account"),
-         QStringLiteral("account signin|signup|reset --email ADDRESS (password on standard input) | signout | status"),
+         QStringLiteral(
+             "account signin|signup|reset --email ADDRESS (password on standard input) | signout | status"),
          runAccountCommand},
         {QStringLiteral("albums"), QStringLiteral("albums [--library PATH] [--json]"), runAlbumsCommand},
         {QStringLiteral("sample-library"), QStringLiteral("sample-library DIR [--assets N] [--no-files]"),
@@ -48,7 +50,9 @@ void printUsage() {
 
 } // namespace
 
-bool isCliInvocation(const QStringList &arguments) { return !arguments.isEmpty(); }
+bool isCliInvocation(const QStringList &arguments) {
+    return !arguments.isEmpty();
+}
 
 int runCli(const QStringList &arguments) {
     const QString name = arguments.value(0);

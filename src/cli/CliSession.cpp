@@ -14,7 +14,8 @@ Status parseArguments(QCommandLineParser &parser, const QStringList &arguments, 
     if (!parser.parse(QStringList{QStringLiteral("orvane")} + arguments))
         return Error(parser.errorText());
     if (parser.positionalArguments().size() > maxPositional)
-        return Error(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().value(maxPositional)));
+        return Error(QStringLiteral("unexpected argument \"%1\"")
+                         .arg(parser.positionalArguments().value(maxPositional)));
     return {};
 }
 
@@ -26,7 +27,8 @@ Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser
         const QString configured = configuredPhotosLibraryPath();
         if (!configured.isEmpty())
             return Error(QStringLiteral("no Photos library at %1").arg(configured));
-        return Error(QStringLiteral("no Photos library found; pass --library PATH or set ORVANE_PHOTOS_LIBRARY"));
+        return Error(
+            QStringLiteral("no Photos library found; pass --library PATH or set ORVANE_PHOTOS_LIBRARY"));
     }
     auto session = std::make_unique<CliSession>();
     session->libraryPath = *path;

@@ -12,7 +12,8 @@ namespace {
 
 // Asks on the terminal; anything but yes is no.
 bool confirmed(const QString &title, const QString &message, const QString &action) {
-    Console::out(title + QLatin1Char('\n') + message + QStringLiteral("\n") + action + QStringLiteral("? [y/N] "));
+    Console::out(title + QLatin1Char('\n') + message + QStringLiteral("\n") + action +
+                 QStringLiteral("? [y/N] "));
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
@@ -32,20 +33,10 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         Console::error(parsed.error.message);
         co_return ExitUsage;
     }
-    Result<std::unique_ptr<CliSession>> session = openSession(parser);
-    if (!session) {
-        Console::error(session.error().message);
-        co_return ExitFailure;
-    }
-    OrvaneViewModel &engine = *session.value()->engine;
-    if (const Status rules = RuleOptions::apply(parser, engine); !rules) {
-        Console::error(rules.error.message);
-        co_return ExitUsage;
-    }
-    if (const Status scanned = co_await scanThroughEngine(engine); !scanned) {
-        Console::error(scanned.error.message);
-        co_return ExitFailure;
-    }
+    const ScannedSession scanned = co_await openAndScan(parser);
+    if (scanned.exitStatus != ExitOk)
+        co_return scanned.exitStatus;
+    OrvaneViewModel &engine = *scanned.session->engine;
 
     // A headless run stands in for the export's own verification: every candidate is
     // still checked against the records and the files on the drive before deletion.
@@ -58,8 +49,10 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         const qint64 googleOnly = engine.googleOnlyCount();
         const qint64 hasSSD = engine.hasSSDCount();
         if (!includeGoogleOnly) {
-            Console::error(DeletionPrompts::googleOnlyTitle(googleOnly) +
-                           QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
+            Console::error(
+                DeletionPrompts::googleOnlyTitle(googleOnly) +
+                QStringLiteral(
+                    "; nothing deleted. Run again with --include-google-only to delete them too."));
             co_return ExitFailure;
         }
         if (!assumeYes && !confirmed(DeletionPrompts::googleOnlyTitle(googleOnly),
@@ -71,8 +64,9 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
     } else {
         const qsizetype candidates =
             engine.localOnly() ? engine.eligibleLocalAssets.size() : engine.eligibleAssets.size();
-        if (!assumeYes && !confirmed(DeletionPrompts::confirmTitle(candidates), DeletionPrompts::confirmMessage(),
-                                     QStringLiteral("Delete from iCloud"))) {
+        if (!assumeYes &&
+            !confirmed(DeletionPrompts::confirmTitle(candidates), DeletionPrompts::confirmMessage(),
+                       QStringLiteral("Delete from iCloud"))) {
             co_return ExitFailure;
         }
     }
@@ -81,9 +75,10 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
     if (engine.phase() == AppPhase::Running)
         co_await qCoro(&engine, &OrvaneViewModel::deletionFinished);
     if (engine.showGooglePhotosDeleteWarning()) {
-        Console::error(DeletionPrompts::googleOnlyTitle(engine.googleOnlyCount()) +
-                       QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
+        Console::error(
+            DeletionPrompts::googleOnlyTitle(engine.googleOnlyCount()) +
+            QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
         co_return ExitFailure;
     }
-    co_return engine.progressLabel() == QLatin1String("Done — iCloud storage freed") ? ExitOk : ExitFailure;
+    co_return engine.progressLabel() == QStringLiteral("Done — iCloud storage freed") ? ExitOk : ExitFailure;
 }

@@ -36,7 +36,8 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
     QCommandLineParser parser;
     RuleOptions::add(parser);
     parser.addOptions({
-        {QStringLiteral("to"), QStringLiteral("Folder to export into (created when missing)."), QStringLiteral("DIR")},
+        {QStringLiteral("to"), QStringLiteral("Folder to export into (created when missing)."),
+         QStringLiteral("DIR")},
         {QStringLiteral("google"), QStringLiteral("Export to Google Photos instead of a folder.")},
         {QStringLiteral("json"), QStringLiteral("Print the counters and the new history entry as JSON.")},
     });
@@ -57,20 +58,10 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
             co_return ExitFailure;
         }
     }
-    Result<std::unique_ptr<CliSession>> session = openSession(parser);
-    if (!session) {
-        Console::error(session.error().message);
-        co_return ExitFailure;
-    }
-    OrvaneViewModel &engine = *session.value()->engine;
-    if (const Status rules = RuleOptions::apply(parser, engine); !rules) {
-        Console::error(rules.error.message);
-        co_return ExitUsage;
-    }
-    if (const Status scanned = co_await scanThroughEngine(engine); !scanned) {
-        Console::error(scanned.error.message);
-        co_return ExitFailure;
-    }
+    const ScannedSession scanned = co_await openAndScan(parser);
+    if (scanned.exitStatus != ExitOk)
+        co_return scanned.exitStatus;
+    OrvaneViewModel &engine = *scanned.session->engine;
 
     if (google) {
         engine.setExportDestination(ExportDestination::GooglePhotos);

@@ -20,13 +20,16 @@ public:
     RequestId requestImageData(const PhotoAsset &, const ImageRequestOptions &, ImageResultHandler) override {
         return 0;
     }
-    RequestId requestVideo(const PhotoAsset &, const VideoRequestOptions &, VideoResultHandler) override { return 0; }
+    RequestId requestVideo(const PhotoAsset &, const VideoRequestOptions &, VideoResultHandler) override {
+        return 0;
+    }
     void cancelRequest(RequestId) override {}
     QCoro::Task<Status> deleteAssets(QList<PhotoAsset>) override { co_return Status(Error("No library")); }
 };
 
 QString runText(const ArchiveRun &run) {
-    return QStringLiteral("%1  %2  exported %3, already archived %4, errors %5, deleted %6, %7 GB, %8%9%10%11\n")
+    return QStringLiteral(
+               "%1  %2  exported %3, already archived %4, errors %5, deleted %6, %7 GB, %8%9%10%11\n")
         .arg(run.date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), run.destination)
         .arg(run.exported)
         .arg(run.alreadyOnSSD)

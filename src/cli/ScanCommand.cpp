@@ -9,18 +9,22 @@ namespace {
 
 QString statsText(const LibraryStats &s) {
     const auto row = [](const QString &label, qint64 value) {
-        return QStringLiteral("  %1 %2\n").arg(label, -24).arg(value);
+        return QStringLiteral("  %1 %2\n").arg(label, -28).arg(value);
     };
     QString text = QStringLiteral("\nLibrary statistics\n");
     text += row(QStringLiteral("Assets"), s.total) + row(QStringLiteral("Photos"), s.totalPhotos) +
             row(QStringLiteral("Videos"), s.totalVideos) + row(QStringLiteral("Too recent"), s.tooRecent) +
-            row(QStringLiteral("Favourites kept"), s.favourited) + row(QStringLiteral("In protected albums"), s.inAlbum) +
-            row(QStringLiteral("Other type"), s.wrongType) + row(QStringLiteral("Eligible, on this computer"), s.readyOriginals) +
+            row(QStringLiteral("Favourites kept"), s.favourited) +
+            row(QStringLiteral("In protected albums"), s.inAlbum) +
+            row(QStringLiteral("Other type"), s.wrongType) +
+            row(QStringLiteral("Eligible, on this computer"), s.readyOriginals) +
             row(QStringLiteral("Eligible, iCloud only"), s.optimisedOnly);
-    text += QStringLiteral("  %1 %2\n").arg(QStringLiteral("Size (GB)"), -24).arg(QString::asprintf("%.2f", s.estimatedGB));
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QStringLiteral("Size (GB)"), -28)
+                .arg(QString::asprintf("%.2f", s.estimatedGB));
     if (s.oldest && s.newest) {
         text += QStringLiteral("  %1 %2 … %3\n")
-                    .arg(QStringLiteral("Created"), -24)
+                    .arg(QStringLiteral("Created"), -28)
                     .arg(s.oldest->toUTC().toString(Qt::ISODate), s.newest->toUTC().toString(Qt::ISODate));
     }
     return text;
@@ -36,20 +40,10 @@ QCoro::Task<int> runScanCommand(QStringList arguments) {
         Console::error(parsed.error.message);
         co_return ExitUsage;
     }
-    Result<std::unique_ptr<CliSession>> session = openSession(parser);
-    if (!session) {
-        Console::error(session.error().message);
-        co_return ExitFailure;
-    }
-    OrvaneViewModel &engine = *session.value()->engine;
-    if (const Status rules = RuleOptions::apply(parser, engine); !rules) {
-        Console::error(rules.error.message);
-        co_return ExitUsage;
-    }
-    if (const Status scanned = co_await scanThroughEngine(engine); !scanned) {
-        Console::error(scanned.error.message);
-        co_return ExitFailure;
-    }
+    const ScannedSession scanned = co_await openAndScan(parser);
+    if (scanned.exitStatus != ExitOk)
+        co_return scanned.exitStatus;
+    const OrvaneViewModel &engine = *scanned.session->engine;
     if (parser.isSet(QStringLiteral("json")))
         JsonOutput::print(JsonOutput::scanResult(engine));
     else

@@ -13,7 +13,8 @@ inline bool isLivePhoto(const QList<AssetResource> &resources) {
 // The asset's original: the first video resource of a video, the first photo
 // resource of anything else. Null when there is none.
 inline const AssetResource *mainResource(const PhotoAsset &asset, const QList<AssetResource> &resources) {
-    const ResourceType wanted = asset.mediaType == MediaType::Video ? ResourceType::Video : ResourceType::Photo;
+    const ResourceType wanted =
+        asset.mediaType == MediaType::Video ? ResourceType::Video : ResourceType::Photo;
     for (const AssetResource &resource : resources) {
         if (resource.type == wanted)
             return &resource;

@@ -17,10 +17,11 @@ const AssetList &candidates(const OrvaneViewModel &engine, bool localOnly) {
 
 // The folder the last export went to; a Google run's temporary folder is gone by design.
 DeletionVerifier OrvaneViewModel::makeDeletionVerifier() const {
-    const bool lastRunWentToGoogle =
-        !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination == ExportDestination::GooglePhotos;
+    const bool lastRunWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
+                                                                     ExportDestination::GooglePhotos;
     const QUrl archive = exportedDestinationURL.isEmpty() ? m_destinationURL : exportedDestinationURL;
-    return DeletionVerifier(ssdExportDB(), googleUploadDB(), lastRunWentToGoogle ? QString() : archive.toLocalFile());
+    return DeletionVerifier(ssdExportDB(), googleUploadDB(),
+                            lastRunWentToGoogle ? QString() : archive.toLocalFile());
 }
 
 void OrvaneViewModel::requestDelete() {
@@ -103,12 +104,14 @@ QCoro::Task<> OrvaneViewModel::runDeletion(bool includeGoogleOnly, ScanSettings 
                   .arg(unverified.size()),
               LogColour::Secondary);
     if (!erroredFilenames.isEmpty()) {
-        appendLog(QStringLiteral("⚠ %1 errored file(s) will NOT be deleted — re-export first.").arg(erroredFilenames.size()),
+        appendLog(QStringLiteral("⚠ %1 errored file(s) will NOT be deleted — re-export first.")
+                      .arg(erroredFilenames.size()),
                   LogColour::Orange);
     }
     if (!unverified.isEmpty()) {
-        appendLog(QStringLiteral("⚠ %1 asset(s) not found in any export record — skipping.").arg(unverified.size()),
-                  LogColour::Orange);
+        appendLog(
+            QStringLiteral("⚠ %1 asset(s) not found in any export record — skipping.").arg(unverified.size()),
+            LogColour::Orange);
     }
     if (!googleOnly.isEmpty() && !includeGoogleOnly) {
         setGoogleOnlyCount(googleOnly.size());
@@ -148,7 +151,8 @@ QCoro::Task<> OrvaneViewModel::runDeletion(bool includeGoogleOnly, ScanSettings 
         }
     }
 
-    appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(deleted), LogColour::Green);
+    appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(deleted),
+              LogColour::Green);
     Preferences().remove(QStringLiteral("ov.exportedDestinationPath"));
     exportedDestinationURL.clear();
     setProgressLabel(QStringLiteral("Done — iCloud storage freed"));

@@ -15,7 +15,9 @@ std::optional<ExportDestination> exportDestinationFromText(const QString &text) 
     return std::nullopt;
 }
 
-size_t qHash(const AlbumInfo &album, size_t seed) { return qHashMulti(seed, album.id, album.title); }
+size_t qHash(const AlbumInfo &album, size_t seed) {
+    return qHashMulti(seed, album.id, album.title);
+}
 
 QString assetUUID(const QString &localIdentifier) {
     const qsizetype slash = localIdentifier.indexOf(QLatin1Char('/'));

@@ -5,9 +5,11 @@
 //     OV_OBSERVED(double, sliderValue, setSliderValue) = 3.0;
 // Types with commas need an alias first.
 #define OV_OBSERVED(Type, name, setter)                                                                      \
-    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                       \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)                                        \
 public:                                                                                                      \
-    Type name() const { return m_##name; }                                                                   \
+    Type name() const {                                                                                      \
+        return m_##name;                                                                                     \
+    }                                                                                                        \
     void setter(const Type &value) {                                                                         \
         if (m_##name == value)                                                                               \
             return;                                                                                          \

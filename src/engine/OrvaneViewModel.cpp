@@ -53,7 +53,8 @@ GooglePhotosUploadDB &OrvaneViewModel::googleUploadDB() const {
 // --- Derived values ---------------------------------------------------------------
 
 double OrvaneViewModel::ageYears() const {
-    const qsizetype index = qBound<qsizetype>(0, static_cast<qsizetype>(m_sliderValue), m_ageSteps.size() - 1);
+    const qsizetype index =
+        qBound<qsizetype>(0, static_cast<qsizetype>(m_sliderValue), m_ageSteps.size() - 1);
     return m_ageSteps.at(index);
 }
 
@@ -75,7 +76,8 @@ QDateTime OrvaneViewModel::cutoffDate() const {
 }
 
 QString OrvaneViewModel::destinationLabel() const {
-    return m_destinationURL.isEmpty() ? QStringLiteral("No destination selected") : m_destinationURL.toLocalFile();
+    return m_destinationURL.isEmpty() ? QStringLiteral("No destination selected")
+                                      : m_destinationURL.toLocalFile();
 }
 
 bool OrvaneViewModel::canExport() const {
@@ -90,8 +92,8 @@ bool OrvaneViewModel::canExport() const {
 bool OrvaneViewModel::canDelete() const {
     if (!m_exportVerified)
         return false;
-    const bool newestWentToGoogle =
-        !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination == ExportDestination::GooglePhotos;
+    const bool newestWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
+                                                                    ExportDestination::GooglePhotos;
     return newestWentToGoogle || !m_destinationURL.isEmpty();
 }
 
@@ -159,7 +161,8 @@ void OrvaneViewModel::restoreDestination() {
 void OrvaneViewModel::chooseDestination() {
     if (!m_services.folderPicker)
         return;
-    const std::optional<QString> folder = m_services.folderPicker->chooseFolder(QStringLiteral("Select Destination"));
+    const std::optional<QString> folder =
+        m_services.folderPicker->chooseFolder(QStringLiteral("Select Destination"));
     if (!folder || folder->isEmpty())
         return;
     setDestinationFolder(*folder);

@@ -179,8 +179,8 @@ public:
         qint64 exportedBytes = 0;
     };
     QCoro::Task<BatchResult> runOsxphotos(QUrl dest, QStringList uuids, ScanSettings settings,
-                                          QString batchDescription, double progressOffset, double progressScale,
-                                          qint64 totalForProgress, bool isGooglePhotos);
+                                          QString batchDescription, double progressOffset,
+                                          double progressScale, qint64 totalForProgress, bool isGooglePhotos);
 
     // Google Photos run (google/GoogleExportRun.cpp): the temporary folder that takes the
     // destination's place, and the upload of that folder once the export is done.

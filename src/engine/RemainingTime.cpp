@@ -9,4 +9,6 @@ QString remainingTimeText(double seconds) {
     return QStringLiteral("~%1s left").arg(s);
 }
 
-QString filesPerSecondText(double rate) { return QString::asprintf("%.1f files/sec", rate); }
+QString filesPerSecondText(double rate) {
+    return QString::asprintf("%.1f files/sec", rate);
+}

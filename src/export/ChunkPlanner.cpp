@@ -11,7 +11,8 @@ qint64 chunkBudgetBytes(double destFreeGB, double macFreeGB, double destReserveG
     return static_cast<qint64>(budgetGB * bytesPerGB);
 }
 
-Chunk buildChunk(const QList<PhotoAsset> &remaining, const QHash<QString, qint64> &sizes, qint64 budgetBytes) {
+Chunk buildChunk(const QList<PhotoAsset> &remaining, const QHash<QString, qint64> &sizes,
+                 qint64 budgetBytes) {
     Chunk chunk;
     if (budgetBytes < 1)
         return chunk;

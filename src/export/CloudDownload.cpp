@@ -40,7 +40,8 @@ QCoro::Task<DownloadOutcome> attemptDownload(PhotoLibrary &library, PhotoAsset a
     if (asset.mediaType == MediaType::Video) {
         id = library.requestVideo(asset, VideoRequestOptions{}, [guard](const VideoResult &result) {
             if (guard)
-                guard->finish(result.error ? DownloadOutcome{false, result.error} : DownloadOutcome{true, {}});
+                guard->finish(result.error ? DownloadOutcome{false, result.error}
+                                           : DownloadOutcome{true, {}});
         });
     } else {
         id = library.requestImageData(asset, ImageRequestOptions{}, [guard](const ImageResult &result) {
@@ -54,9 +55,10 @@ QCoro::Task<DownloadOutcome> attemptDownload(PhotoLibrary &library, PhotoAsset a
     bool timedOut = false;
     QObject::connect(&timer, &QTimer::timeout, &pending, [&pending, &timedOut, limit] {
         timedOut = !pending.outcome;
-        pending.finish({false, Error(QStringLiteral("The download did not finish within %1 seconds")
-                                         .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()),
-                                     -1001, cloudErrorDomain)});
+        pending.finish(
+            {false, Error(QStringLiteral("The download did not finish within %1 seconds")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()),
+                          -1001, cloudErrorDomain)});
     });
     timer.start(limit);
     if (!pending.outcome)

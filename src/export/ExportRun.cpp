@@ -15,7 +15,9 @@ namespace {
 
 constexpr int downloadAttempts = 3;
 
-QString gb(double value) { return QString::asprintf("%.1f", value); }
+QString gb(double value) {
+    return QString::asprintf("%.1f", value);
+}
 
 QStringList identifiers(const AssetList &assets) {
     QStringList ids;
@@ -85,7 +87,8 @@ void OrvaneViewModel::startExport() {
     erroredFilenames.clear();
     exportedFileAssets.clear();
 
-    runExport(m_destinationURL, currentScanSettings(), m_exportDestination == ExportDestination::GooglePhotos);
+    runExport(m_destinationURL, currentScanSettings(),
+              m_exportDestination == ExportDestination::GooglePhotos);
 }
 
 void OrvaneViewModel::addBatchResult(const BatchResult &result) {
@@ -113,8 +116,9 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
     appendLog(QStringLiteral("Pipeline: %1 local, %2 iCloud-only").arg(local.size()).arg(cloud.size()),
               LogColour::Secondary);
     if (settings.localOnly && !eligibleCloudAssets.isEmpty()) {
-        appendLog(QStringLiteral("Skipping %1 iCloud assets (local only mode)").arg(eligibleCloudAssets.size()),
-                  LogColour::Secondary);
+        appendLog(
+            QStringLiteral("Skipping %1 iCloud assets (local only mode)").arg(eligibleCloudAssets.size()),
+            LogColour::Secondary);
     }
 
     // Local originals, in one batch.
@@ -123,8 +127,8 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
         // Named arguments: GCC 12 can let a temporary passed to a coroutine die too early.
         const QStringList ids = identifiers(local);
         const QString description = QStringLiteral("local assets");
-        const BatchResult result = co_await runOsxphotos(dest, ids, settings, description, 0,
-                                                         double(local.size()) / progressTotal, total, isGoogle);
+        const BatchResult result = co_await runOsxphotos(
+            dest, ids, settings, description, 0, double(local.size()) / progressTotal, total, isGoogle);
         if (!self)
             co_return;
         addBatchResult(result);
@@ -154,15 +158,18 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
             Q_EMIT exportFinished();
             co_return;
         }
-        appendLog(QStringLiteral("💾 Space — dest: %1 GB free, Mac: %2 GB free").arg(gb(destFree), gb(macFree)),
-                  LogColour::Secondary);
+        appendLog(
+            QStringLiteral("💾 Space — dest: %1 GB free, Mac: %2 GB free").arg(gb(destFree), gb(macFree)),
+            LogColour::Secondary);
         if (macFree < 12.0) {
-            appendLog(QStringLiteral("⚠ Mac storage very low (%1 GB). iCloud downloads may fail.").arg(gb(macFree)),
-                      LogColour::Orange);
+            appendLog(
+                QStringLiteral("⚠ Mac storage very low (%1 GB). iCloud downloads may fail.").arg(gb(macFree)),
+                LogColour::Orange);
         } else if (macFree < 20.0) {
-            appendLog(QStringLiteral("⚠ Mac storage limited (%1 GB). Chunks will be small — this may take longer.")
-                          .arg(gb(macFree)),
-                      LogColour::Orange);
+            appendLog(
+                QStringLiteral("⚠ Mac storage limited (%1 GB). Chunks will be small — this may take longer.")
+                    .arg(gb(macFree)),
+                LogColour::Orange);
         }
 
         AssetList remaining = cloud;
@@ -178,8 +185,9 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                           LogColour::Red);
                 break;
             }
-            const Chunk chunk = buildChunk(
-                remaining, assetFileSizes, chunkBudgetBytes(destFree, macFree, reservedGB, internalReserveGB));
+            const Chunk chunk =
+                buildChunk(remaining, assetFileSizes,
+                           chunkBudgetBytes(destFree, macFree, reservedGB, internalReserveGB));
             if (chunk.assets.isEmpty()) {
                 appendLog(QStringLiteral("⚠ Could not fit any assets in next chunk — skipping remaining %1")
                               .arg(remaining.size()),
@@ -188,8 +196,9 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
             }
             remaining.remove(0, chunk.assets.size());
             ++chunkNumber;
-            setChunkLabel(chunkNumber == 1 && remaining.isEmpty() ? QString()
-                                                                  : QStringLiteral("Chunk %1").arg(chunkNumber));
+            setChunkLabel(chunkNumber == 1 && remaining.isEmpty()
+                              ? QString()
+                              : QStringLiteral("Chunk %1").arg(chunkNumber));
             const qsizetype n = chunk.assets.size();
             appendLog(QStringLiteral("%1: %2 assets (%3 GB) — dest: %4 GB, Mac: %5 GB")
                           .arg(m_chunkLabel.isEmpty() ? QStringLiteral("iCloud batch") : m_chunkLabel)
@@ -214,10 +223,11 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                 co_return;
             appendLog(QStringLiteral("Exporting chunk (%1 assets)…").arg(n), LogColour::Secondary);
             const QStringList ids = identifiers(chunk.assets);
-            const QString description = m_chunkLabel.isEmpty() ? QStringLiteral("iCloud assets") : m_chunkLabel;
-            const BatchResult result = co_await runOsxphotos(dest, ids, settings, description,
-                                                             double(processed) / progressTotal,
-                                                             double(n) / progressTotal, total, isGoogle);
+            const QString description =
+                m_chunkLabel.isEmpty() ? QStringLiteral("iCloud assets") : m_chunkLabel;
+            const BatchResult result =
+                co_await runOsxphotos(dest, ids, settings, description, double(processed) / progressTotal,
+                                      double(n) / progressTotal, total, isGoogle);
             if (!self)
                 co_return;
             addBatchResult(result);
@@ -241,7 +251,8 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
         appendLog(QStringLiteral("Export stopped by user."), LogColour::Orange);
     } else {
         setProgressLabel(QStringLiteral("Export complete"));
-        appendLog(QStringLiteral("✓ Done — Exported: %1  Already on SSD: %2  Downloaded from iCloud: %3  Errors: %4")
+        appendLog(QStringLiteral(
+                      "✓ Done — Exported: %1  Already on SSD: %2  Downloaded from iCloud: %3  Errors: %4")
                       .arg(m_exportedCount)
                       .arg(m_skippedCount)
                       .arg(m_downloadedFromCloud)
@@ -295,8 +306,9 @@ QCoro::Task<> OrvaneViewModel::downloadChunk(AssetList chunk) {
     }
     if (unavailable > 0) {
         setErrorCount(m_errorCount + unavailable);
-        appendLog(QStringLiteral("⚠ %1 asset(s) unavailable (error 1005) — try again later.").arg(unavailable),
-                  LogColour::Orange);
+        appendLog(
+            QStringLiteral("⚠ %1 asset(s) unavailable (error 1005) — try again later.").arg(unavailable),
+            LogColour::Orange);
     }
     setChunkProgress(1.0);
     setDownloadPhase(false);
@@ -323,7 +335,8 @@ void OrvaneViewModel::finishExport(bool isGoogle) {
         run.destination = QFileInfo(m_destinationURL.toLocalFile()).fileName();
     else
         run.destination = isGoogle ? QStringLiteral("Google Photos") : QStringLiteral("Unknown");
-    run.estimatedGB = actualExportedBytes >= 1 ? double(actualExportedBytes) / bytesPerGB : m_stats.estimatedGB;
+    run.estimatedGB =
+        actualExportedBytes >= 1 ? double(actualExportedBytes) / bytesPerGB : m_stats.estimatedGB;
     run.videosOnly = m_videosOnly;
     run.photosOnly = m_photosOnly;
     run.localOnly = m_localOnly;

@@ -16,7 +16,8 @@ struct ArchiveFixture : EngineFixture {
     ArchiveFixture() { QDir().mkpath(archive); }
 
     // A library asset, scanned as eligible, optionally exported to the drive and/or Google.
-    void addExported(const QString &uuid, qint64 size, bool onDrive, bool onGoogle, const QString &name = {}) {
+    void addExported(const QString &uuid, qint64 size, bool onDrive, bool onGoogle,
+                     const QString &name = {}) {
         library.addAsset(uuid, MediaType::Image, "2001-01-01T00:00:00Z", size, true, name);
         if (onDrive) {
             const QString path = archive + "/" + uuid + ".JPG";
@@ -68,12 +69,14 @@ void DeletionTest::deletesVerifiedAssetsInBatches() {
         f.addExported(QString::number(i), 10, true, false);
     OrvaneViewModel &engine = f.scannedEngine();
     QStringList labels;
-    connect(&engine, &OrvaneViewModel::progressLabelChanged, this, [&] { labels.append(engine.progressLabel()); });
+    connect(&engine, &OrvaneViewModel::progressLabelChanged, this,
+            [&] { labels.append(engine.progressLabel()); });
     f.runDeletion(false);
 
     QCOMPARE(f.library.deletedBatches.size(), 3);
     QCOMPARE(f.library.deletedBatches.at(2).size(), 234);
-    QCOMPARE(labels.mid(0, 3), (QStringList{"Deleted 500 of 1234…", "Deleted 1000 of 1234…", "Deleted 1234 of 1234…"}));
+    QCOMPARE(labels.mid(0, 3),
+             (QStringList{"Deleted 500 of 1234…", "Deleted 1000 of 1234…", "Deleted 1234 of 1234…"}));
     QCOMPARE(engine.progressLabel(), "Done — iCloud storage freed");
     QCOMPARE(engine.phase(), AppPhase::Done);
     QVERIFY(!engine.exportVerified());
@@ -106,8 +109,9 @@ void DeletionTest::verificationRules() {
     f.addExported("GONEFROMDRIVE", 100, true, false);
     f.addExported("NOPATH", 100, false, false);
     OrvaneViewModel &engine = f.scannedEngine();
-    f.ssdDB.recordExports({{"RESIZED", 99, f.archive + "/RESIZED.JPG"}}); // record size differs from the original
-    f.ssdDB.recordExports({{"NOPATH", 100, QString()}});                  // a record alone proves nothing
+    f.ssdDB.recordExports(
+        {{"RESIZED", 99, f.archive + "/RESIZED.JPG"}});  // record size differs from the original
+    f.ssdDB.recordExports({{"NOPATH", 100, QString()}}); // a record alone proves nothing
     QFile::remove(f.archive + "/GONEFROMDRIVE.JPG");
     engine.erroredFilenames = {"BROKEN.JPG"};
 
@@ -187,8 +191,9 @@ void DeletionTest::unmountedDriveVerifiesNothing() {
                 lines.append(line.text);
         return lines;
     }();
-    QCOMPARE(orange.first(),
-             QString("⚠ The archive folder %1 is not available — no file on it can be verified.").arg(f.archive));
+    QCOMPARE(
+        orange.first(),
+        QString("⚠ The archive folder %1 is not available — no file on it can be verified.").arg(f.archive));
     QVERIFY(f.library.deletedBatches.isEmpty());
 }
 

@@ -44,9 +44,9 @@ void ScanTest::rulesApplyInOrder_data() {
 
     QTest::newRow("defaults") << true << true << QStringList{} << false << false
                               << QList<qint64>{1, 2, 2, 0, 1, 1} << QStringList{"ATCUTOFF", "VIDEO"};
-    QTest::newRow("nothing protected") << false << false << QStringList{} << false << false
-                                       << QList<qint64>{1, 0, 0, 0, 5, 1}
-                                       << QStringList{"ATCUTOFF", "FAV", "ALBUM", "OTHERALBUM", "VIDEO", "FAVALBUM"};
+    QTest::newRow("nothing protected")
+        << false << false << QStringList{} << false << false << QList<qint64>{1, 0, 0, 0, 5, 1}
+        << QStringList{"ATCUTOFF", "FAV", "ALBUM", "OTHERALBUM", "VIDEO", "FAVALBUM"};
     QTest::newRow("chosen album") << false << false << QStringList{"A2"} << false << false
                                   << QList<qint64>{1, 0, 1, 0, 4, 1}
                                   << QStringList{"ATCUTOFF", "FAV", "ALBUM", "VIDEO", "FAVALBUM"};
@@ -79,8 +79,9 @@ void ScanTest::rulesApplyInOrder() {
     f.scan();
 
     const LibraryStats s = engine.stats();
-    QCOMPARE((QList<qint64>{s.tooRecent, s.favourited, s.inAlbum, s.wrongType, s.readyOriginals, s.optimisedOnly}),
-             counts);
+    QCOMPARE(
+        (QList<qint64>{s.tooRecent, s.favourited, s.inAlbum, s.wrongType, s.readyOriginals, s.optimisedOnly}),
+        counts);
     QStringList ids;
     for (const PhotoAsset &asset : engine.eligibleAssets)
         ids.append(assetUUID(asset.localIdentifier));
@@ -97,8 +98,9 @@ void ScanTest::uncountedAssets() {
     live.resources.append(AssetResource{ResourceType::PairedVideo, "LIVE.MOV", 5, true});
     f.library.addAsset("NORESOURCE", MediaType::Video, "2001-01-01T00:00:00Z", 3, true).resources = {
         AssetResource{ResourceType::Photo, "STILL.JPG", 3, true}};
-    f.library.addAsset("NOSIZE", MediaType::Image, "2001-01-01T00:00:00Z", 0, true).resources.first().fileSize =
-        std::nullopt;
+    f.library.addAsset("NOSIZE", MediaType::Image, "2001-01-01T00:00:00Z", 0, true)
+        .resources.first()
+        .fileSize = std::nullopt;
     f.library.addAsset("NOAVAILABILITY", MediaType::Image, "2002-01-01T00:00:00Z", 1073741824, true)
         .resources.first()
         .locallyAvailable = std::nullopt;
@@ -151,7 +153,8 @@ void ScanTest::progressEvery150Assets() {
         f.library.addAsset(QString::number(i), MediaType::Image, "2001-01-01T00:00:00Z", 1, true);
     OrvaneViewModel &engine = f.makeEngine();
     QList<double> seen;
-    connect(&engine, &OrvaneViewModel::scanProgressChanged, this, [&] { seen.append(engine.scanProgress()); });
+    connect(&engine, &OrvaneViewModel::scanProgressChanged, this,
+            [&] { seen.append(engine.scanProgress()); });
     f.scan();
     seen.removeAll(0.0); // the reset at the start
     QCOMPARE(seen, updates);
@@ -191,7 +194,8 @@ void ScanTest::startScanResetsResults() {
 
 void ScanTest::albumsForThePicker() {
     EngineFixture f;
-    f.library.albums = {{"B/L0/040", QString("Beach")}, {"N/L0/040", std::nullopt}, {"T/L0/040", QString("Trip")}};
+    f.library.albums = {
+        {"B/L0/040", QString("Beach")}, {"N/L0/040", std::nullopt}, {"T/L0/040", QString("Trip")}};
     OrvaneViewModel &engine = f.makeEngine();
     QCoro::waitFor(engine.loadAlbums());
     QCOMPARE(engine.availableAlbums(), (AlbumList{{"B/L0/040", "Beach"}, {"T/L0/040", "Trip"}}));

@@ -61,10 +61,13 @@ void ViewModelTest::canExport_data() {
     QTest::addColumn<qint64>("ready");
     QTest::addColumn<qint64>("optimised");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("google needs no folder") << AppPhase::Ready << true << false << false << 0LL << 3LL << true;
-    QTest::newRow("folder needed for a drive") << AppPhase::Ready << false << false << false << 5LL << 0LL << false;
+    QTest::newRow("google needs no folder")
+        << AppPhase::Ready << true << false << false << 0LL << 3LL << true;
+    QTest::newRow("folder needed for a drive")
+        << AppPhase::Ready << false << false << false << 5LL << 0LL << false;
     QTest::newRow("folder set") << AppPhase::Ready << false << true << false << 5LL << 0LL << true;
-    QTest::newRow("local only ignores iCloud") << AppPhase::Ready << false << true << true << 0LL << 500LL << false;
+    QTest::newRow("local only ignores iCloud")
+        << AppPhase::Ready << false << true << true << 0LL << 500LL << false;
     QTest::newRow("not ready") << AppPhase::Done << false << true << false << 5LL << 0LL << false;
     QTest::newRow("nothing eligible") << AppPhase::Ready << true << false << false << 0LL << 0LL << false;
 }

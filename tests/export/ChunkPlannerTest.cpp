@@ -1,5 +1,5 @@
-#include "TestEnvironment.h"
 #include "export/ChunkPlanner.h"
+#include "TestEnvironment.h"
 
 class ChunkPlannerTest : public QObject {
     Q_OBJECT

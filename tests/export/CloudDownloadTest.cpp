@@ -1,6 +1,6 @@
+#include "export/CloudDownload.h"
 #include "FakePhotoLibrary.h"
 #include "TestEnvironment.h"
-#include "export/CloudDownload.h"
 
 #include <QElapsedTimer>
 
@@ -10,7 +10,9 @@ namespace {
 
 const DownloadTiming quick{200ms, 100ms};
 
-Error cloudError(int code) { return Error("The operation couldn’t be completed.", code, cloudErrorDomain); }
+Error cloudError(int code) {
+    return Error("The operation couldn’t be completed.", code, cloudErrorDomain);
+}
 
 ImageResult imageResult(bool hasData, bool degraded = false, std::optional<Error> error = std::nullopt) {
     ImageResult result;
@@ -38,7 +40,8 @@ private Q_SLOTS:
 void CloudDownloadTest::photoOutcomes_data() {
     QTest::addColumn<QList<ImageResult>>("results");
     QTest::addColumn<bool>("success");
-    QTest::newRow("degraded, then data") << QList<ImageResult>{imageResult(false, true), imageResult(true)} << true;
+    QTest::newRow("degraded, then data")
+        << QList<ImageResult>{imageResult(false, true), imageResult(true)} << true;
     QTest::newRow("final without data") << QList<ImageResult>{imageResult(false)} << false;
     QTest::newRow("only the first final result counts")
         << QList<ImageResult>{imageResult(true), imageResult(false, false, cloudError(5))} << true;

@@ -21,15 +21,16 @@ struct ExportFixture : EngineFixture {
 
     ExportFixture() {
         QDir().mkpath(dest);
-        Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_SOURCE_DIR) + "/tests/support/tools/fake-osxphotos.sh");
+        Config::setOverride("ov.osxphotosPath",
+                            QStringLiteral(ORVANE_SOURCE_DIR) + "/tests/support/tools/fake-osxphotos.sh");
         qputenv("FAKE_TOOL_LOG", toolLog.toUtf8());
         qunsetenv("FAKE_TOOL_SLEEP");
     }
 
     void addAssets(const QString &prefix, int count, qint64 size, bool local) {
         for (int i = 0; i < count; ++i)
-            library.addAsset(prefix + QString::number(i), MediaType::Image, "2001-01-01T00:00:00Z", size, local,
-                             prefix + QString::number(i) + ".JPG");
+            library.addAsset(prefix + QString::number(i), MediaType::Image, "2001-01-01T00:00:00Z", size,
+                             local, prefix + QString::number(i) + ".JPG");
     }
 
     OrvaneViewModel &readyEngine() {
@@ -96,7 +97,8 @@ void ExportRunTest::localOnlyPipeline() {
     QCOMPARE(engine.exportedCount(), 10);
     QVERIFY(engine.exportVerified());
     QCOMPARE(f.ssdDB.records().size(), 10);
-    QCOMPARE(f.logTexts().last(), "✓ Done — Exported: 10  Already on SSD: 0  Downloaded from iCloud: 0  Errors: 0");
+    QCOMPARE(f.logTexts().last(),
+             "✓ Done — Exported: 10  Already on SSD: 0  Downloaded from iCloud: 0  Errors: 0");
     const ArchiveRun run = engine.historyRuns().first();
     QCOMPARE(run.exported, 10);
     QCOMPARE(run.destination, "Archive");
@@ -113,7 +115,8 @@ void ExportRunTest::cloudAssetsComeInChunks() {
     f.exportAndWait();
 
     QVERIFY(f.logTexts().contains("💾 Space — dest: 500.0 GB free, Mac: 15.0 GB free"));
-    QVERIFY(f.logTexts().contains("⚠ Mac storage limited (15.0 GB). Chunks will be small — this may take longer."));
+    QVERIFY(f.logTexts().contains(
+        "⚠ Mac storage limited (15.0 GB). Chunks will be small — this may take longer."));
     QCOMPARE(f.linesStartingWith("Chunk "),
              (QStringList{"Chunk 1: 2 assets (4.0 GB) — dest: 500.0 GB, Mac: 15.0 GB",
                           "Chunk done: 2 new, 0 skipped, 0 errors",
@@ -134,9 +137,11 @@ void ExportRunTest::everythingFitsOneChunk() {
     f.addAssets("C", 3, 100, false);
     OrvaneViewModel &engine = f.readyEngine();
     QStringList batchLabels;
-    connect(&engine, &OrvaneViewModel::batchLabelChanged, this, [&] { batchLabels.append(engine.batchLabel()); });
+    connect(&engine, &OrvaneViewModel::batchLabelChanged, this,
+            [&] { batchLabels.append(engine.batchLabel()); });
     f.exportAndWait();
-    QCOMPARE(f.linesStartingWith("iCloud batch"), (QStringList{"iCloud batch: 3 assets (0.0 GB) — dest: 500.0 GB, Mac: 500.0 GB"}));
+    QCOMPARE(f.linesStartingWith("iCloud batch"),
+             (QStringList{"iCloud batch: 3 assets (0.0 GB) — dest: 500.0 GB, Mac: 500.0 GB"}));
     QVERIFY(batchLabels.contains("Exporting iCloud assets…"));
     QCOMPARE(f.toolRuns(), (QStringList{"L0", "C0 C1 C2"}));
     QCOMPARE(engine.exportedCount(), 4);
@@ -159,7 +164,7 @@ void ExportRunTest::destinationTooSmallAtStart() {
 void ExportRunTest::destinationFillsUp() {
     ExportFixture f;
     f.addAssets("C", 4, 1 * GB, false);
-    f.macFree = {12.5};   // budget 2.5 GB: two assets a chunk
+    f.macFree = {12.5};           // budget 2.5 GB: two assets a chunk
     f.destFree = {500, 500, 3.0}; // start, first chunk, then full
     OrvaneViewModel &engine = f.readyEngine();
     f.exportAndWait();
@@ -195,12 +200,14 @@ void ExportRunTest::unavailableOriginalsAreSummarised() {
     OrvaneViewModel &engine = f.readyEngine();
     f.exportAndWait();
 
-    QCOMPARE(f.linesStartingWith("⚠ Could not download: "), (QStringList{"⚠ Could not download: C3.JPG (Network lost)"}));
-    QCOMPARE(f.linesStartingWith("⚠ 3 asset(s)"), (QStringList{"⚠ 3 asset(s) unavailable (error 1005) — try again later."}));
+    QCOMPARE(f.linesStartingWith("⚠ Could not download: "),
+             (QStringList{"⚠ Could not download: C3.JPG (Network lost)"}));
+    QCOMPARE(f.linesStartingWith("⚠ 3 asset(s)"),
+             (QStringList{"⚠ 3 asset(s) unavailable (error 1005) — try again later."}));
     QCOMPARE(engine.errorCount(), 4);
     QCOMPARE(engine.downloadFailures(), 4);
     QCOMPARE(engine.erroredFilenames, (StringSet{"C0.JPG", "C1.JPG", "C2.JPG", "C3.JPG"}));
-    QCOMPARE(f.library.requests.size(), 6); // 1005 is not retried
+    QCOMPARE(f.library.requests.size(), 6);               // 1005 is not retried
     QCOMPARE(f.toolRuns(), (QStringList{"C0 C1 C2 C3"})); // failed downloads stay in the export list
 }
 
@@ -248,7 +255,8 @@ void ExportRunTest::secondRunReportsFilesWrittenNotSkipped() {
     f.library.addAsset("NEW", MediaType::Image, "2001-01-01T00:00:00Z", 100, true);
     OrvaneViewModel &engine = f.readyEngine();
     f.exportAndWait();
-    QCOMPARE(f.logTexts().last(), "✓ Done — Exported: 1  Already on SSD: 3  Downloaded from iCloud: 0  Errors: 0");
+    QCOMPARE(f.logTexts().last(),
+             "✓ Done — Exported: 1  Already on SSD: 3  Downloaded from iCloud: 0  Errors: 0");
     QCOMPARE(engine.historyRuns().first().exported, 1);
     QCOMPARE(engine.historyRuns().first().alreadyOnSSD, 3);
 }

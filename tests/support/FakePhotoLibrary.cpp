@@ -13,8 +13,9 @@ FakePhotoLibrary::Asset &FakePhotoLibrary::addAsset(const QString &uuid, MediaTy
     AssetResource original;
     original.type = type == MediaType::Video ? ResourceType::Video : ResourceType::Photo;
     original.originalFilename =
-        filename.isEmpty() ? uuid.left(8) + (type == MediaType::Video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"))
-                           : filename;
+        filename.isEmpty()
+            ? uuid.left(8) + (type == MediaType::Video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"))
+            : filename;
     original.fileSize = size;
     original.locallyAvailable = local;
     entry.resources.append(original);
@@ -22,7 +23,9 @@ FakePhotoLibrary::Asset &FakePhotoLibrary::addAsset(const QString &uuid, MediaTy
     return assets.last();
 }
 
-QCoro::Task<Authorization> FakePhotoLibrary::requestAuthorization(AccessLevel) { co_return authorization; }
+QCoro::Task<Authorization> FakePhotoLibrary::requestAuthorization(AccessLevel) {
+    co_return authorization;
+}
 
 QCoro::Task<Result<QList<PhotoAsset>>> FakePhotoLibrary::fetchAssets(bool) {
     QList<PhotoAsset> list;
@@ -55,7 +58,9 @@ QList<AssetCollection> FakePhotoLibrary::albumsContaining(const PhotoAsset &asse
     return list;
 }
 
-QCoro::Task<Result<QList<AssetCollection>>> FakePhotoLibrary::fetchAlbums() { co_return albums; }
+QCoro::Task<Result<QList<AssetCollection>>> FakePhotoLibrary::fetchAlbums() {
+    co_return albums;
+}
 
 QList<AssetResource> FakePhotoLibrary::resources(const PhotoAsset &asset) {
     const Asset *a = find(asset);

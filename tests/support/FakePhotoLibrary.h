@@ -2,9 +2,9 @@
 
 #include "platform/PhotoLibrary.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
-#include <QElapsedTimer>
 #include <QObject>
 
 #include <chrono>
