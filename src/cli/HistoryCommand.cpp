@@ -35,7 +35,7 @@ QString runText(const ArchiveRun &run) {
         .arg(run.alreadyOnSSD)
         .arg(run.errors)
         .arg(run.deleted)
-        .arg(QString::asprintf("%.2f", run.estimatedGB), QStringLiteral("older than ") + run.ageLabel,
+        .arg(QString::asprintf("%.2f", run.estimatedGB), QStringLiteral("age ") + run.ageLabel,
              run.photosOnly ? QStringLiteral(", photos only") : QString(),
              run.videosOnly ? QStringLiteral(", videos only") : QString(),
              run.localOnly ? QStringLiteral(", local only") : QString());

@@ -59,6 +59,8 @@ double OrvaneViewModel::ageYears() const {
 }
 
 QString OrvaneViewModel::ageLabel() const {
+    if (m_cutoffOverride)
+        return QStringLiteral("before ") + m_cutoffOverride->toUTC().date().toString(Qt::ISODate);
     const double years = ageYears();
     if (years < 1.0)
         return QStringLiteral("6 months");

@@ -137,7 +137,8 @@ public:
     bool canExport() const;
     bool canDelete() const;
 
-    // Pins the cutoff to an instant instead of the age slider (headless runs).
+    // Pins the cutoff to an instant instead of the age slider (headless runs); the age
+    // label then reads "before YYYY-MM-DD".
     void setCutoffOverride(std::optional<QDateTime> cutoff) { m_cutoffOverride = std::move(cutoff); }
 
     // Small operations
