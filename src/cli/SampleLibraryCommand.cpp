@@ -7,6 +7,8 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments) {
     QCommandLineParser parser;
     parser.addOptions({
         {QStringLiteral("assets"), QStringLiteral("Number of assets."), QStringLiteral("N")},
+        {QStringLiteral("original-size"),
+         QStringLiteral("Bytes of every original (default: 20 to 200 KB each)."), QStringLiteral("BYTES")},
         {QStringLiteral("no-files"), QStringLiteral("Write the database only, without originals.")},
     });
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The library folder to create."));
@@ -24,6 +26,14 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments) {
         options.assetCount = parser.value(QStringLiteral("assets")).toInt(&ok);
         if (!ok || options.assetCount < 1) {
             Console::error(QStringLiteral("--assets must be a positive whole number"));
+            co_return ExitUsage;
+        }
+    }
+    if (parser.isSet(QStringLiteral("original-size"))) {
+        bool ok = false;
+        options.originalSize = parser.value(QStringLiteral("original-size")).toLongLong(&ok);
+        if (!ok || options.originalSize < 1) {
+            Console::error(QStringLiteral("--original-size must be a positive number of bytes"));
             co_return ExitUsage;
         }
     }
