@@ -11,6 +11,8 @@
 #include "platform/SampleLibraryWriter.h"
 #include "platform/SqliteDatabase.h"
 
+#include "PeakMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,18 +27,6 @@
 #include <ctime>
 
 namespace {
-
-// Peak resident memory of this process so far, in MB (VmHWM).
-double peakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 // CPU time of the whole process so far (all threads), in seconds.
 double cpuSeconds() {

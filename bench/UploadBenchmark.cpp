@@ -14,6 +14,8 @@
 
 #include "support/FakePhotoLibrary.h"
 
+#include "PeakMemory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,18 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-// Peak resident memory of this process so far, in MB (VmHWM).
-double peakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 // Keeps the run away from the user's own preferences and data.
 void useFoldersIn(const QString &root) {

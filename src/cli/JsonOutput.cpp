@@ -50,24 +50,11 @@ QJsonObject scanResult(const OrvaneViewModel &engine) {
     };
 }
 
+// The stored form, with the date written for people.
 QJsonObject archiveRun(const ArchiveRun &run) {
-    return {
-        {QStringLiteral("id"), run.id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("date"), date(run.date)},
-        {QStringLiteral("exported"), run.exported},
-        {QStringLiteral("alreadyOnSSD"), run.alreadyOnSSD},
-        {QStringLiteral("deleted"), run.deleted},
-        {QStringLiteral("errors"), run.errors},
-        {QStringLiteral("destination"), run.destination},
-        {QStringLiteral("estimatedGB"), run.estimatedGB},
-        {QStringLiteral("videosOnly"), run.videosOnly},
-        {QStringLiteral("photosOnly"), run.photosOnly},
-        {QStringLiteral("localOnly"), run.localOnly},
-        {QStringLiteral("ageLabel"), run.ageLabel},
-        {QStringLiteral("skipFavourites"), run.skipFavourites},
-        {QStringLiteral("protectAllAlbums"), run.protectAllAlbums},
-        {QStringLiteral("exportDestination"), exportDestinationText(run.exportDestination)},
-    };
+    QJsonObject object = encodeArchiveRun(run);
+    object.insert(QStringLiteral("date"), date(run.date));
+    return object;
 }
 
 void print(const QJsonObject &object) {

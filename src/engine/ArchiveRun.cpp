@@ -74,26 +74,6 @@ private:
     bool m_ok = true;
 };
 
-QJsonObject encodeRun(const ArchiveRun &run) {
-    return QJsonObject{
-        {QStringLiteral("id"), run.id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("date"), storedDate(run.date)},
-        {QStringLiteral("exported"), run.exported},
-        {QStringLiteral("alreadyOnSSD"), run.alreadyOnSSD},
-        {QStringLiteral("deleted"), run.deleted},
-        {QStringLiteral("errors"), run.errors},
-        {QStringLiteral("destination"), run.destination},
-        {QStringLiteral("estimatedGB"), run.estimatedGB},
-        {QStringLiteral("videosOnly"), run.videosOnly},
-        {QStringLiteral("photosOnly"), run.photosOnly},
-        {QStringLiteral("localOnly"), run.localOnly},
-        {QStringLiteral("ageLabel"), run.ageLabel},
-        {QStringLiteral("skipFavourites"), run.skipFavourites},
-        {QStringLiteral("protectAllAlbums"), run.protectAllAlbums},
-        {QStringLiteral("exportDestination"), exportDestinationText(run.exportDestination)},
-    };
-}
-
 std::optional<ArchiveRun> decodeRun(const QJsonValue &value) {
     if (!value.isObject())
         return std::nullopt;
@@ -122,10 +102,30 @@ std::optional<ArchiveRun> decodeRun(const QJsonValue &value) {
 
 } // namespace
 
+QJsonObject encodeArchiveRun(const ArchiveRun &run) {
+    return QJsonObject{
+        {QStringLiteral("id"), run.id.toString(QUuid::WithoutBraces).toUpper()},
+        {QStringLiteral("date"), storedDate(run.date)},
+        {QStringLiteral("exported"), run.exported},
+        {QStringLiteral("alreadyOnSSD"), run.alreadyOnSSD},
+        {QStringLiteral("deleted"), run.deleted},
+        {QStringLiteral("errors"), run.errors},
+        {QStringLiteral("destination"), run.destination},
+        {QStringLiteral("estimatedGB"), run.estimatedGB},
+        {QStringLiteral("videosOnly"), run.videosOnly},
+        {QStringLiteral("photosOnly"), run.photosOnly},
+        {QStringLiteral("localOnly"), run.localOnly},
+        {QStringLiteral("ageLabel"), run.ageLabel},
+        {QStringLiteral("skipFavourites"), run.skipFavourites},
+        {QStringLiteral("protectAllAlbums"), run.protectAllAlbums},
+        {QStringLiteral("exportDestination"), exportDestinationText(run.exportDestination)},
+    };
+}
+
 QByteArray encodeHistory(const QList<ArchiveRun> &runs) {
     QJsonArray array;
     for (const ArchiveRun &run : runs)
-        array.append(encodeRun(run));
+        array.append(encodeArchiveRun(run));
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 

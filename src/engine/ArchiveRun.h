@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -31,7 +32,9 @@ struct ArchiveRun {
     bool operator==(const ArchiveRun &) const = default;
 };
 
-// The stored form: a JSON array of objects, dates as seconds since 2001-01-01 UTC.
+// One entry in its stored form (the date as seconds since 2001-01-01 UTC).
+QJsonObject encodeArchiveRun(const ArchiveRun &run);
+// The stored form: a JSON array of those objects.
 QByteArray encodeHistory(const QList<ArchiveRun> &runs);
 // Empty when the data does not decode completely (every key of every entry is required).
 std::optional<QList<ArchiveRun>> decodeHistory(const QByteArray &data);
