@@ -35,6 +35,8 @@ public:
                            VideoResultHandler handler) override;
     void cancelRequest(RequestId id) override;
     QCoro::Task<Status> deleteAssets(QList<PhotoAsset> assets) override;
+    // Fetched originals land in the bundle's originals folder.
+    QString originalsLocation() const override { return m_bundlePath; }
 
     QString bundlePath() const { return m_bundlePath; }
     // What the last read found (null before the first); its warnings name what was

@@ -94,13 +94,17 @@ void EndToEndTest::exportThenDeleteVerified() {
     QVERIFY(!engine.eligibleCloudAssets.isEmpty());
     QVERIFY(!engine.eligibleLocalAssets.isEmpty());
 
-    // Room for about two iCloud originals at a time.
-    engine.exportTuning.freeSpace = [](const QString &path) {
-        return path == QLatin1String("/") || !path.contains("Archive") ? 10.0 + 300e3 / bytesPerGB : 500.0;
+    // Room for about two iCloud originals at a time on the volume that holds the library,
+    // where fetched originals land.
+    QStringList measured;
+    engine.exportTuning.freeSpace = [&](const QString &path) {
+        measured.append(path);
+        return path == archive.library ? 10.0 + 300e3 / bytesPerGB : 500.0;
     };
     archive.exportAll();
     QVERIFY2(!archive.log().filter(QRegularExpression("^Chunk 2: ")).isEmpty(),
              qPrintable(archive.log().join(QLatin1Char('\n'))));
+    QCOMPARE(QSet<QString>(measured.begin(), measured.end()), (QSet<QString>{archive.library, archive.dest}));
     QCOMPARE(engine.downloadedFromCloud(), engine.eligibleCloudAssets.size());
     QCOMPARE(engine.errorCount(), 0);
     QVERIFY(engine.exportVerified());
