@@ -97,6 +97,8 @@ QCoro::Task<OrvaneViewModel::ScanResult> OrvaneViewModel::scanLibrary(ScanSettin
     stats.totalPhotos = photoCount ? *photoCount : 0;
     stats.totalVideos = videoCount ? *videoCount : 0;
     setScanTotal(assets.size());
+    result.eligible.reserve(assets.size());
+    result.sizes.reserve(assets.size());
 
     qint64 totalBytes = 0;
     const qint64 cutoffMs = settings.cutoffDate.toMSecsSinceEpoch();
