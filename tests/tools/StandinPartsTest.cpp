@@ -6,6 +6,7 @@
 #include "PythonJson.h"
 #include "TestEnvironment.h"
 #include "ToolOutput.h"
+#include "export/OsxphotosCommand.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,24 +16,13 @@
 
 namespace {
 
+// The command line the export runner sends.
 QStringList runnerArguments() {
-    return {QStringLiteral("export"),
-            QStringLiteral("/dest"),
-            QStringLiteral("--update"),
-            QStringLiteral("--skip-edited"),
-            QStringLiteral("--skip-live"),
-            QStringLiteral("--skip-bursts"),
-            QStringLiteral("--directory"),
-            QStringLiteral("{created.year}/{created.strftime,%B}"),
-            QStringLiteral("--filename"),
-            QStringLiteral("{original_name}"),
-            QStringLiteral("--no-progress"),
-            QStringLiteral("--verbose"),
-            QStringLiteral("--download-missing"),
-            QStringLiteral("--report"),
-            QStringLiteral("/tmp/r.json"),
-            QStringLiteral("--exportdb"),
-            QStringLiteral("/engine/exportdb-1.db")};
+    OsxphotosCommand command;
+    command.destinationPath = QStringLiteral("/dest");
+    command.reportPath = QStringLiteral("/tmp/r.json");
+    command.exportStatePath = QStringLiteral("/engine/exportdb-1.db");
+    return command.arguments();
 }
 
 qint64 utcSeconds(const QString &iso) {

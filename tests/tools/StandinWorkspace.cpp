@@ -1,5 +1,6 @@
 #include "StandinWorkspace.h"
 
+#include "export/OsxphotosCommand.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QDir>
@@ -17,27 +18,15 @@ StandinWorkspace::StandinWorkspace() {
     QDir().mkpath(root() + QStringLiteral("/engine"));
 }
 
+// The runner's own command line, so the stand-in is tested with what it is sent.
 QStringList StandinWorkspace::arguments(const QStringList &selection) const {
-    QStringList args{QStringLiteral("export"),
-                     dest(),
-                     QStringLiteral("--update"),
-                     QStringLiteral("--skip-edited"),
-                     QStringLiteral("--skip-live"),
-                     QStringLiteral("--skip-bursts"),
-                     QStringLiteral("--directory"),
-                     QStringLiteral("{created.year}/{created.strftime,%B}"),
-                     QStringLiteral("--filename"),
-                     QStringLiteral("{original_name}"),
-                     QStringLiteral("--no-progress"),
-                     QStringLiteral("--verbose"),
-                     QStringLiteral("--download-missing"),
-                     QStringLiteral("--report"),
-                     report(),
-                     QStringLiteral("--exportdb"),
-                     exportDb()};
+    OsxphotosCommand command;
+    command.destinationPath = dest();
+    command.reportPath = report();
+    command.exportStatePath = exportDb();
     if (!library.isEmpty())
-        args << QStringLiteral("--library") << library;
-    return args + selection;
+        command.libraryPath = library;
+    return command.arguments() + selection;
 }
 
 QStringList StandinWorkspace::uuidFileSelection(const QStringList &lines) const {
