@@ -73,10 +73,8 @@ QCoro::Task<int> runAccountCommand(QStringList arguments) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("email"), QStringLiteral("The account's e-mail address."),
                       QStringLiteral("ADDRESS")});
-    if (const Status parsed = parseArguments(parser, arguments, 1); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments, 1))
         co_return ExitUsage;
-    }
     const QString action = parser.positionalArguments().value(0);
     const QStringList requests{QStringLiteral("signin"), QStringLiteral("signup"), QStringLiteral("reset")};
     if (!requests.contains(action) && action != QLatin1String("signout") &&

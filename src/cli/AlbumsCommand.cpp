@@ -12,10 +12,8 @@ QCoro::Task<int> runAlbumsCommand(QStringList arguments) {
         {QStringLiteral("library"), QStringLiteral("Photos library to read."), QStringLiteral("PATH")},
         {QStringLiteral("json"), QStringLiteral("Print the list as JSON.")},
     });
-    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments))
         co_return ExitUsage;
-    }
     Result<std::unique_ptr<CliSession>> session = openSession(parser);
     if (!session) {
         Console::error(session.error().message);

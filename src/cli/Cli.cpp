@@ -35,7 +35,8 @@ const QList<Command> &commands() {
              "account signin|signup|reset --email ADDRESS (password on standard input) | signout | status"),
          runAccountCommand},
         {QStringLiteral("albums"), QStringLiteral("albums [--library PATH] [--json]"), runAlbumsCommand},
-        {QStringLiteral("sample-library"), QStringLiteral("sample-library DIR [--assets N] [--original-size BYTES] [--no-files]"),
+        {QStringLiteral("sample-library"),
+         QStringLiteral("sample-library DIR [--assets N] [--original-size BYTES] [--no-files]"),
          runSampleLibraryCommand},
     };
     return list;

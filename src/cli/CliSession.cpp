@@ -9,14 +9,18 @@
 CliSession::CliSession() = default;
 CliSession::~CliSession() = default;
 
-Status parseArguments(QCommandLineParser &parser, const QStringList &arguments, int maxPositional) {
+bool parseArguments(QCommandLineParser &parser, const QStringList &arguments, int maxPositional) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(QStringList{QStringLiteral("orvane")} + arguments))
-        return Error(parser.errorText());
-    if (parser.positionalArguments().size() > maxPositional)
-        return Error(QStringLiteral("unexpected argument \"%1\"")
-                         .arg(parser.positionalArguments().value(maxPositional)));
-    return {};
+    if (!parser.parse(QStringList{QStringLiteral("orvane")} + arguments)) {
+        Console::error(parser.errorText());
+        return false;
+    }
+    if (parser.positionalArguments().size() > maxPositional) {
+        Console::error(QStringLiteral("unexpected argument \"%1\"")
+                           .arg(parser.positionalArguments().value(maxPositional)));
+        return false;
+    }
+    return true;
 }
 
 Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser) {

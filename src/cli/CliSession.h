@@ -21,8 +21,8 @@ struct CliSession {
 };
 
 // Parses `arguments` into `parser` (positional arguments allowed up to `maxPositional`);
-// an Error carries the message for the user.
-Status parseArguments(QCommandLineParser &parser, const QStringList &arguments, int maxPositional = 0);
+// on a bad argument prints the one-line message and returns false.
+bool parseArguments(QCommandLineParser &parser, const QStringList &arguments, int maxPositional = 0);
 
 // Finds the library ("--library" first) and builds the session over it.
 Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser);

@@ -29,10 +29,8 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         {QStringLiteral("include-google-only"),
          QStringLiteral("Also delete items whose only copy is in Google Photos.")},
     });
-    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments))
         co_return ExitUsage;
-    }
     const ScannedSession scanned = co_await openAndScan(parser);
     if (scanned.exitStatus != ExitOk)
         co_return scanned.exitStatus;

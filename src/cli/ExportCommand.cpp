@@ -41,10 +41,8 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
         {QStringLiteral("google"), QStringLiteral("Export to Google Photos instead of a folder.")},
         {QStringLiteral("json"), QStringLiteral("Print the counters and the new history entry as JSON.")},
     });
-    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments))
         co_return ExitUsage;
-    }
     const bool google = parser.isSet(QStringLiteral("google"));
     if (google == parser.isSet(QStringLiteral("to"))) {
         Console::error(QStringLiteral("export needs exactly one of --to DIR and --google"));

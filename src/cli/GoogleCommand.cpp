@@ -64,10 +64,8 @@ void printStatus(const GoogleOAuthManager &oauth) {
 
 QCoro::Task<int> runGoogleCommand(QStringList arguments) {
     QCommandLineParser parser;
-    if (const Status parsed = parseArguments(parser, arguments, 1); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments, 1))
         co_return ExitUsage;
-    }
     const QString action = parser.positionalArguments().value(0);
     if (action != QLatin1String("connect") && action != QLatin1String("disconnect") &&
         action != QLatin1String("status")) {

@@ -46,10 +46,8 @@ QString runText(const ArchiveRun &run) {
 QCoro::Task<int> runHistoryCommand(QStringList arguments) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print the history as JSON.")});
-    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments))
         co_return ExitUsage;
-    }
     NoLibrary none;
     const OrvaneViewModel engine(EngineServices{&none});
     const HistoryList runs = engine.historyRuns();

@@ -12,10 +12,8 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments) {
         {QStringLiteral("no-files"), QStringLiteral("Write the database only, without originals.")},
     });
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The library folder to create."));
-    if (const Status parsed = parseArguments(parser, arguments, 1); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments, 1))
         co_return ExitUsage;
-    }
     if (parser.positionalArguments().isEmpty()) {
         Console::error(QStringLiteral("sample-library needs the folder to create"));
         co_return ExitUsage;

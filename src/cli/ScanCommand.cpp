@@ -36,10 +36,8 @@ QCoro::Task<int> runScanCommand(QStringList arguments) {
     QCommandLineParser parser;
     RuleOptions::add(parser);
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print the result as JSON after the log.")});
-    if (const Status parsed = parseArguments(parser, arguments); !parsed) {
-        Console::error(parsed.error.message);
+    if (!parseArguments(parser, arguments))
         co_return ExitUsage;
-    }
     const ScannedSession scanned = co_await openAndScan(parser);
     if (scanned.exitStatus != ExitOk)
         co_return scanned.exitStatus;
