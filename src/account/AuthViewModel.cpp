@@ -19,14 +19,10 @@ QCoro::Task<> AuthViewModel::signIn() {
         co_return;
     }
     QPointer<AuthViewModel> self(this);
-    setIsLoading(true);
-    setErrorMessage({});
+    startRequest();
     const std::optional<QString> message = co_await m_account.signIn(m_email, m_password);
-    if (!self)
-        co_return;
-    setIsLoading(false);
-    if (message)
-        setErrorMessage(*message);
+    if (self)
+        finishRequest(message);
 }
 
 QCoro::Task<> AuthViewModel::signUp() {
@@ -43,15 +39,9 @@ QCoro::Task<> AuthViewModel::signUp() {
         co_return;
     }
     QPointer<AuthViewModel> self(this);
-    setIsLoading(true);
-    setErrorMessage({});
+    startRequest();
     const std::optional<QString> message = co_await m_account.signUp(m_email, m_password);
-    if (!self)
-        co_return;
-    setIsLoading(false);
-    if (message)
-        setErrorMessage(*message);
-    else
+    if (self && finishRequest(message))
         setSuccessMessage(QStringLiteral("Check your email to confirm your account, then sign in."));
 }
 
@@ -61,15 +51,9 @@ QCoro::Task<> AuthViewModel::sendResetLink() {
         co_return;
     }
     QPointer<AuthViewModel> self(this);
-    setIsLoading(true);
-    setErrorMessage({});
+    startRequest();
     const std::optional<QString> message = co_await m_account.resetPassword(m_email);
-    if (!self)
-        co_return;
-    setIsLoading(false);
-    if (message)
-        setErrorMessage(*message);
-    else
+    if (self && finishRequest(message))
         setSuccessMessage(QStringLiteral("Reset link sent — check your email."));
 }
 
@@ -86,6 +70,18 @@ QCoro::Task<> AuthViewModel::handleAppleSignIn(AppleSignInResult result) {
     co_await m_account.signInWithApple(*result->credential);
     if (self)
         setIsLoading(false);
+}
+
+void AuthViewModel::startRequest() {
+    setIsLoading(true);
+    setErrorMessage({});
+}
+
+bool AuthViewModel::finishRequest(const std::optional<QString> &message) {
+    setIsLoading(false);
+    if (message)
+        setErrorMessage(*message);
+    return !message;
 }
 
 void AuthViewModel::resetFields() {

@@ -35,5 +35,10 @@ public:
     void resetFields();
 
 private:
+    // Around every account request: the spinner, and the answer as the error message.
+    void startRequest();
+    // True when the request succeeded.
+    bool finishRequest(const std::optional<QString> &message);
+
     SupabaseManager &m_account;
 };
