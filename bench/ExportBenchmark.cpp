@@ -1,7 +1,8 @@
 // Times a full export of a sample library of 4 MB originals through the whole
-// pipeline (scan, iCloud downloads, the osxphotos stand-in, records), against `cp -r`
-// of the same originals in the same run, then a second export with everything already
-// archived.
+// pipeline (scan, the osxphotos stand-in, records), against `cp -r` of the same
+// originals in the same run, then a second export with everything already archived.
+// It does so twice: with every original in the library, then with some only in
+// iCloud, which adds their downloads and the settle wait.
 //
 //     bench_export [asset count]      (default 500)
 
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -79,50 +82,97 @@ double copySeconds(const QStringList &sources, const QString &dest) {
     return clock.nsecsElapsed() / 1e9;
 }
 
+struct LibraryRun {
+    double copyBefore = 0;
+    double copyAfter = 0;
+    double copy() const { return (copyBefore + copyAfter) / 2; }
+    ExportTiming first;
+    ExportTiming second;
+};
+
+// Writes a library of `assetCount` 4 MB originals under `work`, copies its originals
+// with cp -r, then exports it twice.
+std::optional<LibraryRun> benchLibrary(const QString &work, int assetCount, bool withCloudOnly) {
+    QDir().mkpath(work);
+    const QString library = work + QStringLiteral("/Bench.photoslibrary");
+    SampleLibraryOptions options;
+    options.assetCount = assetCount;
+    options.originalSize = 4 * 1024 * 1024;
+    options.withCloudOnly = withCloudOnly;
+    if (const Status written = writeSampleLibrary(library, options); !written) {
+        QTextStream(stderr) << "Cannot write the library: " << written.error.message << Qt::endl;
+        return std::nullopt;
+    }
+    Config::setOverride(QStringLiteral("ov.photosLibraryPath"), library);
+    QStringList originals{library + QStringLiteral("/originals")};
+    if (withCloudOnly)
+        originals.append(library + QStringLiteral("/orvane-icloud"));
+
+    // The disk's speed drifts during a run: one copy before the export and one after
+    // it, and the export is compared with their mean.
+    LibraryRun run;
+    const QString copy = work + QStringLiteral("/copy");
+    settleDisks();
+    run.copyBefore = copySeconds(originals, copy);
+    QDir(copy).removeRecursively();
+    const QString dest = work + QStringLiteral("/Archive");
+    QDir().mkpath(dest);
+    settleDisks();
+    run.first = exportLibrary(library, dest, work);
+    settleDisks();
+    run.copyAfter = copySeconds(originals, copy);
+    settleDisks();
+    run.second = exportLibrary(library, dest, work);
+    QDir(work).removeRecursively();
+    return run;
+}
+
+void report(QTextStream &out, const LibraryRun &run) {
+    out << QString::asprintf("  cp -r of the originals: %6.2f s (%.2f s before the export, %.2f s after)\n",
+                             run.copy(), run.copyBefore, run.copyAfter);
+    out << QString::asprintf(
+        "  first export:  scan %5.2f s, export %6.2f s (%lld files written) = %.2f x cp\n",
+        run.first.scanSeconds, run.first.exportSeconds, run.first.exported,
+        run.first.exportSeconds / run.copy());
+    out << QString::asprintf(
+        "  second export: scan %5.2f s, export %6.2f s (%lld up to date) = %.3f x first\n",
+        run.second.scanSeconds, run.second.exportSeconds, run.second.skipped,
+        run.second.exportSeconds / run.first.exportSeconds);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int assetCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
-    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
     QTextStream out(stdout);
-
-    // Everything the engine keeps goes into the temporary folder.
-    qputenv("XDG_DATA_HOME", (work.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toUtf8());
-    const QString library = work.path() + QStringLiteral("/Bench.photoslibrary");
-    SampleLibraryOptions options;
-    options.assetCount = assetCount;
-    options.originalSize = 4 * 1024 * 1024;
-    if (const Status written = writeSampleLibrary(library, options); !written) {
-        out << "Cannot write the library: " << written.error.message << Qt::endl;
-        return 1;
-    }
-    Config::setOverride(QStringLiteral("ov.photosLibraryPath"), library);
     Config::setOverride(QStringLiteral("ov.osxphotosPath"),
                         QCoreApplication::applicationDirPath() + QStringLiteral("/osxphotos-standin"));
 
-    settleDisks();
-    const double copy =
-        copySeconds({library + QStringLiteral("/originals"), library + QStringLiteral("/orvane-icloud")},
-                    work.path() + QStringLiteral("/copy"));
-    const QString dest = work.path() + QStringLiteral("/Archive");
-    QDir().mkpath(dest);
-    settleDisks();
-    const ExportTiming first = exportLibrary(library, dest, work.path());
-    settleDisks();
-    const ExportTiming second = exportLibrary(library, dest, work.path());
+    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
+    // Everything the engine keeps goes into the temporary folder.
+    qputenv("XDG_DATA_HOME", (work.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toUtf8());
 
-    out << "assets: " << assetCount << " originals of 4 MB\n";
-    out << QString::asprintf("cp -r of the originals:        %6.2f s\n", copy);
-    out << QString::asprintf("first export:  scan %5.2f s, export %6.2f s (%lld files written) = %.2f x cp\n",
-                             first.scanSeconds, first.exportSeconds, first.exported,
-                             first.exportSeconds / copy);
-    // The run waits a fixed 3 s for Photos to settle before each iCloud chunk.
-    out << QString::asprintf("               without its one 3 s settle wait: %6.2f s = %.2f x cp\n",
-                             first.exportSeconds - 3.0, (first.exportSeconds - 3.0) / copy);
-    out << QString::asprintf("second export: scan %5.2f s, export %6.2f s (%lld up to date) = %.3f x first\n",
-                             second.scanSeconds, second.exportSeconds, second.skipped,
-                             second.exportSeconds / first.exportSeconds);
+    // Every original in the library: the export against a plain copy of the same files.
+    const std::optional<LibraryRun> local =
+        benchLibrary(work.filePath(QStringLiteral("local")), assetCount, false);
+    if (!local)
+        return 1;
+    out << "library of " << assetCount << " originals of 4 MB, all in the library:\n";
+    report(out, *local);
+    out.flush();
+
+    // Some originals only in iCloud: they are fetched into the library in chunks and
+    // each chunk waits a fixed 3 s for Photos to settle before its export.
+    const std::optional<LibraryRun> mixed =
+        benchLibrary(work.filePath(QStringLiteral("mixed")), assetCount, true);
+    if (!mixed)
+        return 1;
+    out << "the same library with some originals only in iCloud (fetched in chunks):\n";
+    report(out, *mixed);
+    out << QString::asprintf("  first export without its 3 s settle wait: %6.2f s = %.2f x cp\n",
+                             mixed->first.exportSeconds - 3.0,
+                             (mixed->first.exportSeconds - 3.0) / mixed->copy());
     return 0;
 }

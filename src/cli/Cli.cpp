@@ -36,7 +36,7 @@ const QList<Command> &commands() {
          runAccountCommand},
         {QStringLiteral("albums"), QStringLiteral("albums [--library PATH] [--json]"), runAlbumsCommand},
         {QStringLiteral("sample-library"),
-         QStringLiteral("sample-library DIR [--assets N] [--original-size BYTES] [--no-files]"),
+         QStringLiteral("sample-library DIR [--assets N] [--original-size BYTES] [--no-files] [--all-local]"),
          runSampleLibraryCommand},
     };
     return list;

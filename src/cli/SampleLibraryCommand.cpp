@@ -10,6 +10,8 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments) {
         {QStringLiteral("original-size"),
          QStringLiteral("Bytes of every original (default: 20 to 200 KB each)."), QStringLiteral("BYTES")},
         {QStringLiteral("no-files"), QStringLiteral("Write the database only, without originals.")},
+        {QStringLiteral("all-local"),
+         QStringLiteral("Keep every original in the library, none only in iCloud.")},
     });
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("The library folder to create."));
     if (!parseArguments(parser, arguments, 1))
@@ -36,6 +38,7 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments) {
         }
     }
     options.withFiles = !parser.isSet(QStringLiteral("no-files"));
+    options.withCloudOnly = !parser.isSet(QStringLiteral("all-local"));
     const QString folder = parser.positionalArguments().constFirst();
     if (const Status written = writeSampleLibrary(folder, options); !written) {
         Console::error(written.error.message);

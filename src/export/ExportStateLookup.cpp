@@ -1,41 +1,45 @@
 #include "export/ExportStateLookup.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUrl>
-#include <QUuid>
-#include <QVariant>
-
 #include <utility>
 
-ExportStateLookup::ExportStateLookup(const QString &databasePath)
-    : m_connection(QStringLiteral("export-state-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    QUrl uri = QUrl::fromLocalFile(databasePath);
-    uri.setQuery(QStringLiteral("mode=ro"));
-    // Fully encoded, so that a "#" or "?" in the path cannot point elsewhere.
-    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    db.open();
+namespace {
+
+std::optional<SqliteStatement> prepared(SqliteDatabase &db, QStringView sql) {
+    Result<SqliteStatement> statement = db.prepare(sql);
+    if (!statement)
+        return std::nullopt;
+    return std::move(statement.value());
 }
 
-ExportStateLookup::~ExportStateLookup() {
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
+std::optional<QString> firstUuid(std::optional<SqliteStatement> &statement, const QString &key) {
+    if (!statement)
+        return std::nullopt;
+    statement->bind(1, QStringView(key));
+    std::optional<QString> uuid;
+    if (statement->step() && !statement->isNull(0))
+        uuid = statement->text(0);
+    statement->reset();
+    if (uuid && uuid->isEmpty())
+        return std::nullopt;
+    return uuid;
 }
 
-std::optional<QString> ExportStateLookup::assetFor(const QString &relativePath) const {
+} // namespace
+
+ExportStateLookup::ExportStateLookup(const QString &databasePath) {
+    Result<SqliteDatabase> opened =
+        SqliteDatabase::open(SqliteDatabase::fileUri(databasePath, QStringLiteral("mode=ro")), false);
+    if (!opened)
+        return;
+    m_db = std::move(opened.value());
+    // The normalised key is the table's unique index; the stored path is not indexed.
+    m_byNormalizedPath = prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath_normalized = ?1");
+    m_byPath = prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath = ?1");
+}
+
+std::optional<QString> ExportStateLookup::assetFor(const QString &relativePath) {
     const QString normalized = relativePath.normalized(QString::NormalizationForm_C).toLower();
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    for (const auto &[sql, key] :
-         {std::pair{QStringLiteral("SELECT uuid FROM export_data WHERE filepath = ?"), relativePath},
-          std::pair{QStringLiteral("SELECT uuid FROM export_data WHERE filepath_normalized = ?"),
-                    normalized}}) {
-        QSqlQuery query(db);
-        query.prepare(sql);
-        query.addBindValue(key);
-        if (query.exec() && query.next() && !query.value(0).toString().isEmpty())
-            return query.value(0).toString();
-    }
-    return std::nullopt;
+    if (std::optional<QString> uuid = firstUuid(m_byNormalizedPath, normalized))
+        return uuid;
+    return firstUuid(m_byPath, relativePath);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SqliteDatabase.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,15 +12,16 @@
 class ExportStateLookup {
 public:
     explicit ExportStateLookup(const QString &databasePath);
-    ~ExportStateLookup();
-    ExportStateLookup(const ExportStateLookup &) = delete;
-    ExportStateLookup &operator=(const ExportStateLookup &) = delete;
 
     // The asset identifier recorded for a file, by its path relative to the destination
-    // (as the tool resolved it). Matches the path as stored, or the tool's normalised key
-    // (composed Unicode, lower case). None when the file is unknown or the database unreadable.
-    std::optional<QString> assetFor(const QString &relativePath) const;
+    // (as the tool resolved it). Matches the tool's normalised key (composed Unicode,
+    // lower case) or the path as stored. None when the file is unknown or the
+    // database unreadable.
+    std::optional<QString> assetFor(const QString &relativePath);
 
 private:
-    QString m_connection;
+    SqliteDatabase m_db;
+    // Prepared once: a report can name every file of a large library.
+    std::optional<SqliteStatement> m_byNormalizedPath;
+    std::optional<SqliteStatement> m_byPath;
 };

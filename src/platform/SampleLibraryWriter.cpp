@@ -297,7 +297,8 @@ private:
         default:
             break;
         }
-        if (role == Role::CloudImage || role == Role::CloudVideo || role == Role::CloudRawPair) {
+        if (m_options.withCloudOnly &&
+            (role == Role::CloudImage || role == Role::CloudVideo || role == Role::CloudRawPair)) {
             asset.local = false;
             asset.savedType = 6;
         }

@@ -16,6 +16,8 @@ struct SampleLibraryOptions {
     bool withFiles = true;
     // Bytes of every original; 0 gives each one a size between 20 and 200 KB.
     qint64 originalSize = 0;
+    // Leave some originals only in iCloud; without them every original is in the library.
+    bool withCloudOnly = true;
     quint64 seed = 1;
     // The latest creation date; the others spread over the twenty years before it.
     // Invalid means the start of the current day (UTC). The library is the same for

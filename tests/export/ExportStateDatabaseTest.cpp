@@ -3,8 +3,9 @@
 #include "export/ExportStateDatabaseName.h"
 #include "export/ExportStateLookup.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include "support/ExportStateFixture.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 
 class ExportStateDatabaseTest : public QObject {
@@ -36,29 +37,20 @@ private Q_SLOTS:
     void lookup() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("exportdb-1.db"));
-        {
-            QSqlDatabase writer =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer.setDatabaseName(path);
-            QVERIFY(writer.open());
-            QSqlQuery query(writer);
-            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-            QVERIFY(query.exec(QStringLiteral("CREATE TABLE export_data (id INTEGER PRIMARY KEY, "
-                                              "filepath_normalized TEXT UNIQUE, filepath TEXT, uuid TEXT)")));
-            QVERIFY(query.exec(
-                QStringLiteral("INSERT INTO export_data (filepath_normalized, filepath, uuid) "
-                               "VALUES ('2020/may/img_1.jpg', '2020/May/IMG_1.JPG', 'AAAA'), "
-                               "('2021/june/caf\u00E9.heic', '2021/June/Cafe\u0301.HEIC', 'BBBB')")));
-            QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+        const Result<SqliteDatabase> writer =
+            writeExportState(path, {{"2020/may/img_1.jpg", "2020/May/IMG_1.JPG", "AAAA"},
+                                    {"2021/june/caf\u00E9.heic", "2021/June/Cafe\u0301.HEIC", "BBBB"},
+                                    // Stored by a tool whose lower-casing differs from ours.
+                                    {"2022/x/\u0130.jpg", "2022/X/\u0130.JPG", "CCCC"}});
+        QVERIFY2(writer, qPrintable(writer ? QString() : writer.error().message));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
 
-            ExportStateLookup lookup(path);
-            QCOMPARE(lookup.assetFor(QStringLiteral("2020/May/IMG_1.JPG")), std::optional<QString>("AAAA"));
-            QCOMPARE(lookup.assetFor(QStringLiteral("2020/MAY/img_1.jpg")), std::optional<QString>("AAAA"));
-            QCOMPARE(lookup.assetFor(QStringLiteral("2021/June/Caf\u00E9.HEIC")),
-                     std::optional<QString>("BBBB"));
-            QCOMPARE(lookup.assetFor(QStringLiteral("2020/May/IMG_1.CR2")), std::nullopt);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        ExportStateLookup lookup(path);
+        QCOMPARE(lookup.assetFor(QStringLiteral("2020/May/IMG_1.JPG")), std::optional<QString>("AAAA"));
+        QCOMPARE(lookup.assetFor(QStringLiteral("2020/MAY/img_1.jpg")), std::optional<QString>("AAAA"));
+        QCOMPARE(lookup.assetFor(QStringLiteral("2021/June/Caf\u00E9.HEIC")), std::optional<QString>("BBBB"));
+        QCOMPARE(lookup.assetFor(QStringLiteral("2022/X/\u0130.JPG")), std::optional<QString>("CCCC"));
+        QCOMPARE(lookup.assetFor(QStringLiteral("2020/May/IMG_1.CR2")), std::nullopt);
     }
 
     void lookupWithoutDatabase() {

@@ -1,4 +1,5 @@
 #include "support/EngineFixture.h"
+#include "support/ExportStateFixture.h"
 #include "support/TestEnvironment.h"
 
 #include "export/BatchOutputHandler.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -73,25 +72,10 @@ public:
 
     // The tool's export state database with one row per file (path relative to the destination).
     void setExportState(const QList<std::pair<QString, QString>> &fileAssets) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fake"));
-            db.setDatabaseName(path(QStringLiteral("exportdb.db")));
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-            QVERIFY(query.exec(
-                QStringLiteral("CREATE TABLE export_data (id INTEGER PRIMARY KEY, filepath_normalized "
-                               "TEXT UNIQUE, filepath TEXT, uuid TEXT, dest_size INTEGER)")));
-            for (const auto &[file, uuid] : fileAssets) {
-                query.prepare(QStringLiteral("INSERT INTO export_data (filepath_normalized, filepath, uuid) "
-                                             "VALUES (?, ?, ?)"));
-                query.addBindValue(file.toLower());
-                query.addBindValue(file);
-                query.addBindValue(uuid);
-                QVERIFY(query.exec());
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fake"));
+        QList<ExportStateRow> rows;
+        for (const auto &[file, uuid] : fileAssets)
+            rows.append({file.toLower(), file, uuid});
+        QVERIFY(writeExportState(path(QStringLiteral("exportdb.db")), rows));
     }
 
 private:

@@ -84,23 +84,28 @@ void SampleLibraryTest::everyCaseIsThere() {
 
 void SampleLibraryTest::filesMatchTheDatabase_data() {
     QTest::addColumn<qint64>("originalSize");
-    QTest::newRow("varied sizes") << qint64(0);
-    QTest::newRow("fixed size") << qint64(300000);
+    QTest::addColumn<bool>("withCloudOnly");
+    QTest::newRow("varied sizes") << qint64(0) << true;
+    QTest::newRow("fixed size") << qint64(300000) << true;
+    QTest::newRow("all local") << qint64(0) << false;
 }
 
 void SampleLibraryTest::filesMatchTheDatabase() {
     QFETCH(qint64, originalSize);
+    QFETCH(bool, withCloudOnly);
     QTemporaryDir dir;
     SampleLibraryOptions options;
     options.originalSize = originalSize;
+    options.withCloudOnly = withCloudOnly;
     const SnapshotPointer snapshot = loadSample(dir.path(), options);
     QVERIFY(snapshot);
     const QString standIn = snapshot->cloudStandInDirectory() + QLatin1Char('/');
-    int files = 0;
+    int files = 0, inCloud = 0;
     for (const AssetRecord &asset : snapshot->assets) {
         QCOMPARE(asset.originalFileSize, asset.mainResource()->dataLength);
         for (const OriginalFile &file : snapshot->originalFiles(asset)) {
             const bool local = file.locallyAvailable;
+            inCloud += !local;
             const QString path = local ? file.path : standIn + file.relativePath;
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
             QCOMPARE(local, !QFileInfo::exists(standIn + file.relativePath));
@@ -121,6 +126,8 @@ void SampleLibraryTest::filesMatchTheDatabase() {
             ++files;
         }
     }
+    QCOMPARE(inCloud > 0, withCloudOnly);
+    QCOMPARE(QFileInfo::exists(snapshot->cloudStandInDirectory()), withCloudOnly);
     int onDisk = 0;
     for (QDirIterator it(snapshot->bundlePath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
          it.next())
