@@ -69,14 +69,22 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         }
     }
 
+    // A failed batch leaves only a red line in the log; the exit status must say so too.
+    int failures = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&engine, &OrvaneViewModel::logLineAppended, [&failures](const LogLine &line) {
+            failures += line.colour == LogColour::Red ? 1 : 0;
+        });
     engine.startDeletion(fromGoogleWarning);
     if (engine.phase() == AppPhase::Running)
         co_await qCoro(&engine, &OrvaneViewModel::deletionFinished);
+    QObject::disconnect(counting);
     if (engine.showGooglePhotosDeleteWarning()) {
         Console::error(
             DeletionPrompts::googleOnlyTitle(engine.googleOnlyCount()) +
             QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
         co_return ExitFailure;
     }
-    co_return engine.progressLabel() == QStringLiteral("Done — iCloud storage freed") ? ExitOk : ExitFailure;
+    const bool freed = engine.progressLabel() == QStringLiteral("Done — iCloud storage freed");
+    co_return freed &&failures == 0 ? ExitOk : ExitFailure;
 }

@@ -161,7 +161,9 @@ QCoro::Task<> OrvaneViewModel::runDeletion(bool includeGoogleOnly, ScanSettings 
     setExportVerified(false);
     if (!m_historyRuns.isEmpty()) {
         HistoryList runs = m_historyRuns;
-        runs.first().deleted = deleted;
+        // Added, not replaced: a headless delete may run again after the same export
+        // (say, after a failed batch), and its first count must not be lost.
+        runs.first().deleted += deleted;
         setHistoryRuns(runs);
         saveHistory();
     }

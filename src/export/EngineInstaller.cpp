@@ -89,14 +89,17 @@ QCoro::Task<> OrvaneViewModel::installEngineIfNeeded() {
     }
     appendLog(QStringLiteral("Installing osxphotos (this may take a minute)…"), LogColour::Secondary);
 
-    // 8.
-    const QStringList venvArgs{QStringLiteral("venv"), EngineLocations::virtualEnvironment()};
-    const ProcessResult venv =
-        co_await runProcess(EngineLocations::uvExecutable(), venvArgs, QStringLiteral("create venv"));
-    if (!venv.success) {
-        setEngineStatus(EngineStatus::failed(QStringLiteral("Failed to create venv: ") + venv.output));
-        appendLog(QStringLiteral("✗ venv create failed: ") + venv.output, LogColour::Red);
-        co_return;
+    // 8. An environment left by an earlier call (say, before a failed pip step) is
+    // reused: uv replaces or refuses an existing one rather than keep its packages.
+    if (!QFileInfo::exists(EngineLocations::environmentPython())) {
+        const QStringList venvArgs{QStringLiteral("venv"), EngineLocations::virtualEnvironment()};
+        const ProcessResult venv =
+            co_await runProcess(EngineLocations::uvExecutable(), venvArgs, QStringLiteral("create venv"));
+        if (!venv.success) {
+            setEngineStatus(EngineStatus::failed(QStringLiteral("Failed to create venv: ") + venv.output));
+            appendLog(QStringLiteral("✗ venv create failed: ") + venv.output, LogColour::Red);
+            co_return;
+        }
     }
 
     // 9. Pinned: the export runner parses this version's output.

@@ -1,5 +1,7 @@
 #include "export/ExportStateLookup.h"
 
+#include <QStringList>
+
 #include <utility>
 
 namespace {
@@ -11,10 +13,11 @@ std::optional<SqliteStatement> prepared(SqliteDatabase &db, QStringView sql) {
     return std::move(statement.value());
 }
 
-std::optional<QString> firstUuid(std::optional<SqliteStatement> &statement, const QString &key) {
+std::optional<QString> firstUuid(std::optional<SqliteStatement> &statement, const QStringList &keys) {
     if (!statement)
         return std::nullopt;
-    statement->bind(1, QStringView(key));
+    for (int i = 0; i < keys.size(); ++i)
+        statement->bind(i + 1, QStringView(keys.at(i)));
     std::optional<QString> uuid;
     if (statement->step() && !statement->isNull(0))
         uuid = statement->text(0);
@@ -33,13 +36,16 @@ ExportStateLookup::ExportStateLookup(const QString &databasePath) {
         return;
     m_db = std::move(opened.value());
     // The normalised key is the table's unique index; the stored path is not indexed.
-    m_byNormalizedPath = prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath_normalized = ?1");
+    m_byNormalizedPath =
+        prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath_normalized IN (?1, ?2) LIMIT 1");
     m_byPath = prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath = ?1");
 }
 
 std::optional<QString> ExportStateLookup::assetFor(const QString &relativePath) {
-    const QString normalized = relativePath.normalized(QString::NormalizationForm_C).toLower();
+    // The tool composes the key on Linux and decomposes it on macOS, then lower-cases it.
+    const QStringList normalized{relativePath.normalized(QString::NormalizationForm_C).toLower(),
+                                 relativePath.normalized(QString::NormalizationForm_D).toLower()};
     if (std::optional<QString> uuid = firstUuid(m_byNormalizedPath, normalized))
         return uuid;
-    return firstUuid(m_byPath, relativePath);
+    return firstUuid(m_byPath, {relativePath});
 }

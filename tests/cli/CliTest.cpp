@@ -158,6 +158,15 @@ void CliTest::exportDeleteHistory() {
     const Run refusedDelete = cli.run(QStringList{"delete", "--library", library} + everything);
     QCOMPARE(refusedDelete.exitCode, 1); // no terminal to say yes
 
+    // Every batch fails while the list of deleted assets cannot be written.
+    const QString deletedList = cli.dir.filePath("data/Orvane/deleted");
+    QVERIFY(QFile(deletedList).open(QIODevice::WriteOnly));
+    const Run failed = cli.run(QStringList{"delete", "--library", library, "--yes"} + everything);
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY(failed.out.contains("Error deleting batch: "));
+    QVERIFY(failed.out.contains("✓ Deleted 0 items"));
+    QVERIFY(QFile::remove(deletedList));
+
     const Run deleted = cli.run(QStringList{"delete", "--library", library, "--yes"} + everything);
     QCOMPARE(deleted.exitCode, 0);
     QVERIFY(deleted.out.contains(QRegularExpression("✓ Deleted \\d+ items")));

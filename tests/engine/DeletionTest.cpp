@@ -60,7 +60,7 @@ private Q_SLOTS:
     void requestDeleteOpensTheRightDialog();
     void nothingVerifiedChangesNothing();
     void unmountedDriveVerifiesNothing();
-    void historyGetsTheCountOfTheNewestEntryOnly();
+    void historyAddsTheCountToTheNewestEntryOnly();
 };
 
 void DeletionTest::deletesVerifiedAssetsInBatches() {
@@ -197,7 +197,7 @@ void DeletionTest::unmountedDriveVerifiesNothing() {
     QVERIFY(f.library.deletedBatches.isEmpty());
 }
 
-void DeletionTest::historyGetsTheCountOfTheNewestEntryOnly() {
+void DeletionTest::historyAddsTheCountToTheNewestEntryOnly() {
     ArchiveFixture f;
     f.addExported("A", 100, true, false);
     f.addExported("B", 100, true, false);
@@ -206,11 +206,12 @@ void DeletionTest::historyGetsTheCountOfTheNewestEntryOnly() {
     older.id = QUuid::createUuid();
     older.deleted = 7;
     newer.id = QUuid::createUuid();
+    newer.deleted = 3; // an earlier deletion after the same export
     engine.setHistoryRuns({newer, older});
     f.runDeletion(false);
-    QCOMPARE(engine.historyRuns().at(0).deleted, 2);
+    QCOMPARE(engine.historyRuns().at(0).deleted, 5);
     QCOMPARE(engine.historyRuns().at(1).deleted, 7);
-    QCOMPARE(f.makeEngine().historyRuns().at(0).deleted, 2); // saved
+    QCOMPARE(f.makeEngine().historyRuns().at(0).deleted, 5); // saved
 
     // With no history, a deletion writes none.
     ArchiveFixture g;

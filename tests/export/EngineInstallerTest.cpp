@@ -143,6 +143,22 @@ private Q_SLOTS:
         QCOMPARE(m_downloads, 0);
     }
 
+    // A pip step that failed leaves uv and the environment: the next call reuses both.
+    void partialInstallationIsCompleted() {
+        qputenv("FAKE_UV_FAIL", "pip");
+        EngineFixture failing;
+        QCOMPARE(install(failing).engineStatus().kind, EngineStatus::Failed);
+        qunsetenv("FAKE_UV_FAIL");
+        EngineFixture fixture;
+        OrvaneViewModel &engine = install(fixture);
+        QCOMPARE(engine.engineStatus().kind, EngineStatus::Ready);
+        QCOMPARE(m_downloads, 1);
+        const QString pip =
+            QStringLiteral("pip install osxphotos==0.67.10 --python ") + EngineLocations::environmentPython();
+        QCOMPARE(uvCalls(),
+                 (QStringList{QStringLiteral("venv ") + EngineLocations::virtualEnvironment(), pip, pip}));
+    }
+
     // Each failing step ends the installation: the status and the last (red) log line say
     // which step, followed by what the step printed, newlines and all.
     void failingStep_data() {

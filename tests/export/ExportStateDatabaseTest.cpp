@@ -37,11 +37,13 @@ private Q_SLOTS:
     void lookup() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("exportdb-1.db"));
-        const Result<SqliteDatabase> writer =
-            writeExportState(path, {{"2020/may/img_1.jpg", "2020/May/IMG_1.JPG", "AAAA"},
-                                    {"2021/june/caf\u00E9.heic", "2021/June/Cafe\u0301.HEIC", "BBBB"},
-                                    // Stored by a tool whose lower-casing differs from ours.
-                                    {"2022/x/\u0130.jpg", "2022/X/\u0130.JPG", "CCCC"}});
+        const Result<SqliteDatabase> writer = writeExportState(
+            path, {{"2020/may/img_1.jpg", "2020/May/IMG_1.JPG", "AAAA"},
+                   {"2021/june/caf\u00E9.heic", "2021/June/Cafe\u0301.HEIC", "BBBB"},
+                   // Keyed as the tool does on macOS: decomposed.
+                   {"2023/ma\u0308rz/fa\u0308hre.jpg", "2023/M\u00E4rz/Fa\u0308hre.jpg", "DDDD"},
+                   // Stored by a tool whose lower-casing differs from ours.
+                   {"2022/x/\u0130.jpg", "2022/X/\u0130.JPG", "CCCC"}});
         QVERIFY2(writer, qPrintable(writer ? QString() : writer.error().message));
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
 
@@ -50,6 +52,8 @@ private Q_SLOTS:
         QCOMPARE(lookup.assetFor(QStringLiteral("2020/MAY/img_1.jpg")), std::optional<QString>("AAAA"));
         QCOMPARE(lookup.assetFor(QStringLiteral("2021/June/Caf\u00E9.HEIC")), std::optional<QString>("BBBB"));
         QCOMPARE(lookup.assetFor(QStringLiteral("2022/X/\u0130.JPG")), std::optional<QString>("CCCC"));
+        QCOMPARE(lookup.assetFor(QStringLiteral("2023/M\u00E4rz/F\u00E4hre.JPG")),
+                 std::optional<QString>("DDDD"));
         QCOMPARE(lookup.assetFor(QStringLiteral("2020/May/IMG_1.CR2")), std::nullopt);
     }
 
