@@ -211,16 +211,20 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
             if (!self)
                 co_return;
 
+            if (!isCancelled()) {
+                setProgressLabel(QStringLiteral("Exporting %1 assets…").arg(n));
+                appendLog(QStringLiteral("Waiting for Photos to settle…"), LogColour::Secondary);
+                co_await sleep(exportTuning.settleWait);
+                if (!self)
+                    co_return;
+            }
+            // Checked after the wait too: a stop pressed during it has no process to end,
+            // and the chunk's export would otherwise run to its end.
             if (isCancelled()) {
                 processed += n;
                 setProgress(double(processed) / progressTotal);
                 continue;
             }
-            setProgressLabel(QStringLiteral("Exporting %1 assets…").arg(n));
-            appendLog(QStringLiteral("Waiting for Photos to settle…"), LogColour::Secondary);
-            co_await sleep(exportTuning.settleWait);
-            if (!self)
-                co_return;
             appendLog(QStringLiteral("Exporting chunk (%1 assets)…").arg(n), LogColour::Secondary);
             const QStringList ids = identifiers(chunk.assets);
             const QString description =

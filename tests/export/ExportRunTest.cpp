@@ -54,7 +54,8 @@ struct ExportFixture : EngineFixture {
 
     QStringList toolRuns() const {
         QFile file(toolLog);
-        file.open(QIODevice::ReadOnly);
+        if (!file.open(QIODevice::ReadOnly))
+            return {}; // the tool never ran
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
@@ -80,7 +81,8 @@ private Q_SLOTS:
     void destinationFillsUp();
     void macBelowItsReserve();
     void unavailableOriginalsAreSummarised();
-    void stopDuringDownloads();
+    void stopBeforeTheChunkExport_data();
+    void stopBeforeTheChunkExport();
     void stopDuringExport();
     void secondRunReportsFilesWrittenNotSkipped();
 };
@@ -211,18 +213,32 @@ void ExportRunTest::unavailableOriginalsAreSummarised() {
     QCOMPARE(f.toolRuns(), (QStringList{"C0 C1 C2 C3"})); // failed downloads stay in the export list
 }
 
-void ExportRunTest::stopDuringDownloads() {
+// A stop before a chunk's export starts ends the run without running the tool.
+void ExportRunTest::stopBeforeTheChunkExport_data() {
+    QTest::addColumn<bool>("duringSettleWait");
+    QTest::newRow("during the downloads") << false;
+    QTest::newRow("during the settle wait") << true;
+}
+
+void ExportRunTest::stopBeforeTheChunkExport() {
+    QFETCH(bool, duringSettleWait);
     ExportFixture f;
     f.addAssets("C", 3, 100, false);
     FakePhotoLibrary::Attempt slow;
     slow.delay = 200ms;
     f.library.attempts["C0/L0/001"] = {slow};
     OrvaneViewModel &engine = f.readyEngine();
+    if (duringSettleWait)
+        engine.exportTuning.settleWait = 1s;
     engine.startExport();
-    QTRY_VERIFY(engine.downloadPhase());
+    if (duringSettleWait)
+        QTRY_VERIFY(f.logTexts().contains("Waiting for Photos to settle…"));
+    else
+        QTRY_VERIFY(engine.downloadPhase());
     engine.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 10000);
     QVERIFY(f.toolRuns().isEmpty());
+    QVERIFY(f.linesStartingWith("Exporting chunk").isEmpty());
     QCOMPARE(f.logTexts().last(), "Export stopped by user.");
     QCOMPARE(engine.progressLabel(), "Stopped");
     QCOMPARE(engine.historyRuns().size(), 1);
