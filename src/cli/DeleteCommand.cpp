@@ -86,5 +86,5 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         co_return ExitFailure;
     }
     const bool freed = engine.progressLabel() == QStringLiteral("Done — iCloud storage freed");
-    co_return freed &&failures == 0 ? ExitOk : ExitFailure;
+    co_return (freed && failures == 0) ? ExitOk : ExitFailure;
 }

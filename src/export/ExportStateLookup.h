@@ -15,8 +15,8 @@ public:
 
     // The asset identifier recorded for a file, by its path relative to the destination
     // (as the tool resolved it). Matches the tool's normalised key (composed or
-    // decomposed Unicode, lower case) or the path as stored. None when the file is unknown or the
-    // database unreadable.
+    // decomposed Unicode, lower case) or the path as stored. None when the file is
+    // unknown or the database unreadable.
     std::optional<QString> assetFor(const QString &relativePath);
 
 private:
