@@ -19,6 +19,14 @@ bool confirmed(const QString &title, const QString &message, const QString &acti
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
 
+// Without --include-google-only, items whose only copy is in Google Photos stop the run.
+int refuseGoogleOnly(qint64 googleOnly) {
+    Console::error(
+        DeletionPrompts::googleOnlyTitle(googleOnly) +
+        QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
+    return ExitFailure;
+}
+
 } // namespace
 
 QCoro::Task<int> runDeleteCommand(QStringList arguments) {
@@ -46,13 +54,8 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
     if (engine.showGooglePhotosDeleteWarning()) {
         const qint64 googleOnly = engine.googleOnlyCount();
         const qint64 hasSSD = engine.hasSSDCount();
-        if (!includeGoogleOnly) {
-            Console::error(
-                DeletionPrompts::googleOnlyTitle(googleOnly) +
-                QStringLiteral(
-                    "; nothing deleted. Run again with --include-google-only to delete them too."));
-            co_return ExitFailure;
-        }
+        if (!includeGoogleOnly)
+            co_return refuseGoogleOnly(googleOnly);
         if (!assumeYes && !confirmed(DeletionPrompts::googleOnlyTitle(googleOnly),
                                      DeletionPrompts::googleOnlyMessage(googleOnly, hasSSD),
                                      QStringLiteral("Delete all %1 items").arg(googleOnly + hasSSD))) {
@@ -79,12 +82,8 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
     if (engine.phase() == AppPhase::Running)
         co_await qCoro(&engine, &OrvaneViewModel::deletionFinished);
     QObject::disconnect(counting);
-    if (engine.showGooglePhotosDeleteWarning()) {
-        Console::error(
-            DeletionPrompts::googleOnlyTitle(engine.googleOnlyCount()) +
-            QStringLiteral("; nothing deleted. Run again with --include-google-only to delete them too."));
-        co_return ExitFailure;
-    }
+    if (engine.showGooglePhotosDeleteWarning())
+        co_return refuseGoogleOnly(engine.googleOnlyCount());
     const bool freed = engine.progressLabel() == QStringLiteral("Done — iCloud storage freed");
     co_return (freed && failures == 0) ? ExitOk : ExitFailure;
 }
