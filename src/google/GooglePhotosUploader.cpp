@@ -235,10 +235,10 @@ QCoro::Task<Result<QList<bool>>> GooglePhotosUploader::createMediaItems(QStringL
     if (!response)
         co_return response.error();
 
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(response->body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        co_return Error(parseError.errorString());
+    const Result<QJsonDocument> parsed = jsonBody(*response);
+    if (!parsed)
+        co_return parsed.error();
+    const QJsonDocument &json = parsed.value();
     const QJsonArray results = json.object().value(QStringLiteral("newMediaItemResults")).toArray();
     QList<bool> succeeded;
     for (const QJsonValue &result : results) {

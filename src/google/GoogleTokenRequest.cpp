@@ -20,10 +20,10 @@ QCoro::Task<Result<QJsonObject>> requestGoogleTokens(QNetworkAccessManager &netw
     if (!response)
         co_return response.error();
 
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(response->body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        co_return Error(parseError.errorString());
+    const Result<QJsonDocument> parsed = jsonBody(*response);
+    if (!parsed)
+        co_return parsed.error();
+    const QJsonDocument &json = parsed.value();
     if (!json.isObject() || !json.object().value(QStringLiteral("access_token")).isString())
         co_return googleError(whenNoToken);
     co_return json.object();

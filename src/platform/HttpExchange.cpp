@@ -7,6 +7,14 @@
 
 #include <memory>
 
+Result<QJsonDocument> jsonBody(const HttpResponse &response) {
+    QJsonParseError parseError;
+    QJsonDocument json = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Error(parseError.errorString());
+    return json;
+}
+
 QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request,
                                                   QByteArray verb, QByteArray body, QIODevice *bodyDevice) {
     request.setTransferTimeout(60000);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -15,6 +16,9 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
 };
+
+// The answer's body as JSON; an Error with the parser's message when it is not.
+Result<QJsonDocument> jsonBody(const HttpResponse &response);
 
 // Sends one request (60-second time-out) and waits for the answer. Only failures to
 // get an answer at all (connection, time-out, TLS) are Errors. `bodyDevice`, when
