@@ -14,6 +14,7 @@ void SSDExportDB::recordExports(const QList<Entry> &entries) {
     QList<SSDExportRecord> batch;
     batch.reserve(entries.size());
     for (const Entry &entry : entries)
-        batch.append({entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path});
+        batch.append(
+            {entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path, entry.files});
     m_store.store(batch);
 }

@@ -13,9 +13,12 @@ struct SSDExportRecord {
     QString uuid;
     qint64 fileSize = 0;
     QDateTime exportedAt;
-    // Where the exported file lies, so deletion can check it is still there. Optional in
-    // the file: older files lack it and readers accept its absence.
+    // Where the main original's copy lies, so deletion can check it is still there.
+    // Optional in the file: older files lack it and readers accept its absence.
     QString path;
+    // Every file written for the asset (main original first, then a RAW beside it), each
+    // with its size and content digest. Older records have none and prove by size only.
+    QList<RecordFile> files;
 
     bool operator==(const SSDExportRecord &) const = default;
 };
@@ -37,6 +40,7 @@ public:
         QString uuid;
         qint64 fileSize = 0;
         QString path;
+        QList<RecordFile> files;
     };
     // Adds or replaces a record per entry, then rewrites the whole file; a failed write
     // leaves the records in memory only.

@@ -2,6 +2,7 @@
 
 #include "platform/JsonInteger.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,6 +13,44 @@ namespace {
 const QString uuidKey = QStringLiteral("uuid");
 const QString fileSizeKey = QStringLiteral("fileSize");
 const QString pathKey = QStringLiteral("path");
+const QString filesKey = QStringLiteral("files");
+const QString sha256Key = QStringLiteral("sha256");
+
+std::optional<RecordFile> decodeFile(const QJsonValue &value) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue path = object.value(pathKey);
+    const std::optional<qint64> fileSize = jsonInteger(object.value(fileSizeKey));
+    const QJsonValue sha256 = object.value(sha256Key);
+    if (!path.isString() || !fileSize || !(sha256.isString() || sha256.isUndefined()))
+        return std::nullopt;
+    return RecordFile{path.toString(), *fileSize, sha256.toString()};
+}
+
+std::optional<QList<RecordFile>> decodeFiles(const QJsonValue &value) {
+    if (!value.isArray())
+        return std::nullopt;
+    QList<RecordFile> files;
+    for (const QJsonValue &item : value.toArray()) {
+        std::optional<RecordFile> file = decodeFile(item);
+        if (!file)
+            return std::nullopt;
+        files.append(std::move(*file));
+    }
+    return files;
+}
+
+QJsonArray encodeFiles(const QList<RecordFile> &files) {
+    QJsonArray array;
+    for (const RecordFile &file : files) {
+        QJsonObject object{{pathKey, file.path}, {fileSizeKey, file.fileSize}};
+        if (!file.sha256.isEmpty())
+            object.insert(sha256Key, file.sha256);
+        array.append(object);
+    }
+    return array;
+}
 
 std::optional<RecordFields> decodeRecord(const QJsonValue &value, const RecordLayout &layout) {
     if (!value.isObject())
@@ -25,12 +64,18 @@ std::optional<RecordFields> decodeRecord(const QJsonValue &value, const RecordLa
     const std::optional<QDateTime> moment = JsonRecordCodec::parseTimestamp(date.toString());
     if (!moment)
         return std::nullopt;
-    RecordFields fields{uuid.toString(), *fileSize, *moment, {}};
+    RecordFields fields{uuid.toString(), *fileSize, *moment, {}, {}};
     if (layout.keepsPath && object.contains(pathKey)) {
         const QJsonValue path = object.value(pathKey);
         if (!path.isString())
             return std::nullopt;
         fields.path = path.toString();
+    }
+    if (layout.keepsPath && object.contains(filesKey)) {
+        std::optional<QList<RecordFile>> files = decodeFiles(object.value(filesKey));
+        if (!files)
+            return std::nullopt;
+        fields.files = std::move(*files);
     }
     return fields;
 }
@@ -47,6 +92,8 @@ QByteArray encode(const QList<RecordFields> &records, const RecordLayout &layout
                            {layout.dateKey, formatTimestamp(fields.date)}};
         if (layout.keepsPath && !fields.path.isEmpty())
             object.insert(pathKey, fields.path);
+        if (layout.keepsPath && !fields.files.isEmpty())
+            object.insert(filesKey, encodeFiles(fields.files));
         top.insert(fields.uuid, object);
     }
     return QJsonDocument(top).toJson(QJsonDocument::Compact);

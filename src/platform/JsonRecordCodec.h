@@ -9,18 +9,30 @@
 
 #include <optional>
 
-// One record as the export databases store it. Only the drive database keeps `path`.
+// One file of an asset on the drive, with the digest of its bytes taken when it was
+// recorded (empty when none was taken).
+struct RecordFile {
+    QString path;
+    qint64 fileSize = 0;
+    QString sha256;
+
+    bool operator==(const RecordFile &) const = default;
+};
+
+// One record as the export databases store it. Only the drive database keeps `path` and
+// `files`; `files` is additive, so readers that know only `path` still read the file.
 struct RecordFields {
     QString uuid;
     qint64 fileSize = 0;
     QDateTime date;
     QString path;
+    QList<RecordFile> files;
 };
 
 // Which members a database's records carry besides "uuid" and "fileSize".
 struct RecordLayout {
     QLatin1String dateKey;
-    bool keepsPath = false;
+    bool keepsPath = false; // "path" and "files"
 };
 
 // The stored form: one compact JSON object whose members are keyed by uuid. Dates are

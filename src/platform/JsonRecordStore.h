@@ -10,7 +10,7 @@
 // How a record type is stored: each database specialises this with
 //     static constexpr QLatin1String dateKey{"exportedAt"};
 //     static constexpr QDateTime Record::*date = &Record::exportedAt;
-// A record type with a `path` member keeps it in the file as well.
+// A record type with `path` and `files` members keeps them in the file as well.
 template <typename Record> struct RecordFormat;
 
 // A map from asset identifier to record, loaded once from its JSON file and written back
@@ -45,9 +45,11 @@ public:
 
 private:
     static RecordFields toFields(const Record &record) {
-        RecordFields fields{record.uuid, record.fileSize, record.*Format::date, {}};
-        if constexpr (keepsPath)
+        RecordFields fields{record.uuid, record.fileSize, record.*Format::date, {}, {}};
+        if constexpr (keepsPath) {
             fields.path = record.path;
+            fields.files = record.files;
+        }
         return fields;
     }
 
@@ -56,8 +58,10 @@ private:
         record.uuid = fields.uuid;
         record.fileSize = fields.fileSize;
         record.*Format::date = fields.date;
-        if constexpr (keepsPath)
+        if constexpr (keepsPath) {
             record.path = fields.path;
+            record.files = fields.files;
+        }
         return record;
     }
 
