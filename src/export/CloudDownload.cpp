@@ -71,6 +71,10 @@ QCoro::Task<DownloadOutcome> attemptDownload(PhotoLibrary &library, PhotoAsset a
 
 } // namespace
 
+bool isRetryable(const Error &error) {
+    return error.code != cloudUnavailableCode && error.code != originalNowhereCode;
+}
+
 QCoro::Task<DownloadOutcome> downloadWithRetry(PhotoLibrary &library, PhotoAsset asset, int maxAttempts,
                                                DownloadTiming timing) {
     if (maxAttempts < 1)
@@ -79,7 +83,7 @@ QCoro::Task<DownloadOutcome> downloadWithRetry(PhotoLibrary &library, PhotoAsset
         DownloadOutcome outcome = co_await attemptDownload(library, asset, timing.attemptLimit);
         if (outcome.success)
             co_return outcome;
-        if (outcome.error && outcome.error->code == cloudUnavailableCode)
+        if (outcome.error && !isRetryable(*outcome.error))
             co_return outcome;
         if (attempt >= maxAttempts)
             co_return outcome;

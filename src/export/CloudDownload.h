@@ -9,7 +9,15 @@
 
 // Code with which the library says an original cannot be fetched at this time.
 constexpr int cloudUnavailableCode = 1005;
+// Code with which the library says an original is nowhere it could be fetched from: no
+// copy in iCloud, a referenced file not on this machine, an asset no longer there.
+constexpr int originalNowhereCode = 404;
 inline const QString cloudErrorDomain = QStringLiteral("CloudPhotoLibraryErrorDomain");
+
+// Whether another attempt in this run could succeed. A time-out or a copy that broke off
+// may; an original that is nowhere will not, and neither will one the library cannot
+// fetch at this time (1005: the export run counts those apart and asks for a later try).
+bool isRetryable(const Error &error);
 
 struct DownloadOutcome {
     bool success = false;
@@ -23,6 +31,6 @@ struct DownloadTiming {
 };
 
 // Has the library fetch one asset's original, racing each attempt against the time
-// limit; code 1005 ends the asset at once.
+// limit; a failure that is not retryable ends the asset at once.
 QCoro::Task<DownloadOutcome> downloadWithRetry(PhotoLibrary &library, PhotoAsset asset, int maxAttempts,
                                                DownloadTiming timing);

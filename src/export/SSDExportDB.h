@@ -48,6 +48,7 @@ public:
 
     const QHash<QString, SSDExportRecord> &records() const { return m_store.records(); }
     QString fileURL() const { return m_store.filePath(); }
+    const std::optional<UnreadableRecordFile> &unreadableAtLoad() const { return m_store.unreadableAtLoad(); }
 
 private:
     JsonRecordStore<SSDExportRecord> m_store;

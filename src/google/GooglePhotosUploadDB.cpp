@@ -8,7 +8,7 @@ GooglePhotosUploadDB &GooglePhotosUploadDB::shared() {
 }
 
 GooglePhotosUploadDB::GooglePhotosUploadDB(const QString &filePath)
-    : m_store(filePath) {}
+    : m_store(filePath, UnreadableRecords::RecoverReadable) {}
 
 bool GooglePhotosUploadDB::isUploaded(const QString &uuid, qint64 fileSize) const {
     const auto found = records().constFind(uuid);

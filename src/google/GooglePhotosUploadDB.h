@@ -22,7 +22,8 @@ template <> struct RecordFormat<GooglePhotosUploadRecord> {
 };
 
 // The durable record of every asset uploaded to Google Photos
-// ("google-uploads.json" in the application data folder).
+// ("google-uploads.json" in the application data folder). Records that still read in a
+// damaged file are used: each one lost means an upload made a second time.
 class GooglePhotosUploadDB {
 public:
     static GooglePhotosUploadDB &shared();
@@ -40,6 +41,7 @@ public:
 
     const QHash<QString, GooglePhotosUploadRecord> &records() const { return m_store.records(); }
     QString fileURL() const { return m_store.filePath(); }
+    const std::optional<UnreadableRecordFile> &unreadableAtLoad() const { return m_store.unreadableAtLoad(); }
 
 private:
     JsonRecordStore<GooglePhotosUploadRecord> m_store;

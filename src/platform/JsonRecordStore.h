@@ -20,8 +20,9 @@ template <typename Record> class JsonRecordStore {
     static constexpr bool keepsPath = requires(Record record) { record.path; };
 
 public:
-    explicit JsonRecordStore(const QString &filePath)
-        : m_file(filePath, RecordLayout{Format::dateKey, keepsPath}) {
+    explicit JsonRecordStore(const QString &filePath,
+                             UnreadableRecords whenUnreadable = UnreadableRecords::StartEmpty)
+        : m_file(filePath, RecordLayout{Format::dateKey, keepsPath}, whenUnreadable) {
         const QHash<QString, RecordFields> stored = m_file.load();
         m_records.reserve(stored.size());
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
@@ -30,6 +31,7 @@ public:
 
     const QHash<QString, Record> &records() const { return m_records; }
     const QString &filePath() const { return m_file.filePath(); }
+    const std::optional<UnreadableRecordFile> &unreadableAtLoad() const { return m_file.unreadableAtLoad(); }
 
     // Adds or replaces each record in turn, then rewrites the file. The map keeps the
     // records even when the write fails.

@@ -43,12 +43,14 @@ QString asideName(const QString &path) {
     return name;
 }
 
-Status moveAside(const QString &path) {
+Status moveAside(const QString &path, QString *keptAs) {
     if (!QFileInfo::exists(path))
         return {};
     const QString target = asideName(path);
     if (!QFile::rename(path, target))
         return Error{QStringLiteral("Cannot move %1 aside to %2").arg(path, target)};
+    if (keptAs)
+        *keptAs = target;
     return {};
 }
 

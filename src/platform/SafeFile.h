@@ -15,7 +15,8 @@ Status writeAtomically(const QString &path, const QByteArray &data);
 // "<path>.unreadable-<UTC timestamp>", unique in its folder.
 QString asideName(const QString &path);
 
-// Renames `path` to asideName(path); succeeds trivially when nothing is there.
-Status moveAside(const QString &path);
+// Renames `path` to asideName(path), telling where when asked; succeeds trivially when
+// nothing is there.
+Status moveAside(const QString &path, QString *keptAs = nullptr);
 
 } // namespace SafeFile

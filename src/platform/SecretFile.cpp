@@ -12,17 +12,26 @@
 
 namespace SecretFile {
 
-QHash<QString, QString> read(const QString &path) {
+std::optional<QHash<QString, QString>> load(const QString &path) {
     QFile file(path);
+    if (!file.exists())
+        return QHash<QString, QString>{};
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return std::nullopt;
     QHash<QString, QString> secrets;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isString())
             secrets.insert(it.key(), it.value().toString());
     }
     return secrets;
+}
+
+QHash<QString, QString> read(const QString &path) {
+    return load(path).value_or(QHash<QString, QString>{});
 }
 
 Status write(const QString &path, const QHash<QString, QString> &secrets) {

@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/SafeFile.h"
 #include "platform/SecretFile.h"
 
 #include <QCoro/QCoroSignal>
@@ -111,12 +112,26 @@ QCoro::Task<> SecretStore::store(PendingChange change) {
             switchToFile(result.error);
     }
     // The file holds what must survive without a keyring; with one, it must not keep a stale copy.
-    QHash<QString, QString> secrets = SecretFile::read(m_options.fallbackPath);
-    if (m_fileOnly && change.value)
-        secrets.insert(change.key, *change.value);
-    else if (!secrets.remove(change.key))
+    const bool keepsValue = m_fileOnly && change.value;
+    std::optional<QHash<QString, QString>> secrets = SecretFile::load(m_options.fallbackPath);
+    if (!secrets) {
+        // Never written over: it may hold the only copy of a token.
+        if (!keepsValue)
+            co_return;
+        QString keptAs;
+        if (const Status moved = SafeFile::moveAside(m_options.fallbackPath, &keptAs); !moved) {
+            qWarning().noquote() << moved.error.message;
+            co_return;
+        }
+        qWarning().noquote()
+            << QStringLiteral("Could not read %1; it is kept as %2.").arg(m_options.fallbackPath, keptAs);
+        secrets.emplace();
+    }
+    if (keepsValue)
+        secrets->insert(change.key, *change.value);
+    else if (!secrets->remove(change.key))
         co_return;
-    if (const Status written = SecretFile::write(m_options.fallbackPath, secrets); !written)
+    if (const Status written = SecretFile::write(m_options.fallbackPath, *secrets); !written)
         qWarning().noquote() << written.error.message;
 }
 

@@ -1,10 +1,14 @@
 #include "export/CloudDownload.h"
 #include "FakePhotoLibrary.h"
 #include "TestEnvironment.h"
+#include "platform/PhotosLibraryReader.h"
 
 #include <QElapsedTimer>
 
 using namespace std::chrono_literals;
+
+// The reader says "nowhere to fetch from" with the code the download treats as final.
+static_assert(PhotosLibraryReader::originalUnavailableCode == originalNowhereCode);
 
 namespace {
 
@@ -31,6 +35,8 @@ private Q_SLOTS:
     void photoOutcomes();
     void photoOutcomes_data();
     void unavailableIsNotRetried();
+    void onlyRetryableFailuresAreRetried_data();
+    void onlyRetryableFailuresAreRetried();
     void retriesWaitLongerEachTime();
     void silentRequestTimesOutAndIsCancelled();
     void videoUsesTheVideoRequest();
@@ -74,6 +80,31 @@ void CloudDownloadTest::unavailableIsNotRetried() {
     QVERIFY(!outcome.success);
     QCOMPARE(outcome.error->code, 1005);
     QCOMPARE(library.requests.size(), 1);
+}
+
+void CloudDownloadTest::onlyRetryableFailuresAreRetried_data() {
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("not fetchable now") << cloudError(1005) << 1;
+    QTest::newRow("no iCloud copy anywhere") << cloudError(404) << 1;
+    QTest::newRow("asset gone from the library")
+        << Error("The asset is not in the library", 404, QStringLiteral("PHPhotosErrorDomain")) << 1;
+    QTest::newRow("copy broke off") << Error("No space left on device", 0, cloudErrorDomain) << 3;
+    QTest::newRow("network lost") << cloudError(81) << 3;
+}
+
+void CloudDownloadTest::onlyRetryableFailuresAreRetried() {
+    QFETCH(Error, error);
+    QFETCH(int, attempts);
+    QCOMPARE(isRetryable(error), attempts > 1);
+    FakePhotoLibrary library;
+    const PhotoAsset asset = library.addAsset("P", MediaType::Image, "2001-01-01T00:00:00Z", 1, false).asset;
+    const FakePhotoLibrary::Attempt failing{0ms, false, {imageResult(false, false, error)}, {}};
+    library.attempts["P/L0/001"] = {failing, failing, failing};
+    const DownloadOutcome outcome = QCoro::waitFor(downloadWithRetry(library, asset, 3, quick));
+    QVERIFY(!outcome.success);
+    QCOMPARE(outcome.error->code, error.code);
+    QCOMPARE(library.requests.size(), attempts);
 }
 
 void CloudDownloadTest::retriesWaitLongerEachTime() {

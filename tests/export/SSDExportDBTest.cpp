@@ -169,12 +169,16 @@ private Q_SLOTS:
         SSDExportDB db(dbPath());
         QVERIFY(db.records().isEmpty());
         QCOMPARE(readFile(dbPath()), text); // loading alone changes nothing
+        // Drive records are not pieced together from a damaged file: exporting again restores them.
+        QVERIFY(db.unreadableAtLoad());
+        QCOMPARE(db.unreadableAtLoad()->recovered, 0);
 
         db.recordExports({{QStringLiteral("N"), 9, {}}});
         const QStringList aside =
             QDir(QFileInfo(dbPath()).path())
                 .entryList({QStringLiteral("ssd-exports.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(db.unreadableAtLoad()->keptAs).fileName(), aside.first());
         QCOMPARE(readFile(QFileInfo(dbPath()).path() + QLatin1Char('/') + aside.first()), text);
         QCOMPARE(SSDExportDB(dbPath()).records().keys(), QStringList{QStringLiteral("N")});
 

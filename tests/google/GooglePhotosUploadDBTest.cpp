@@ -76,6 +76,66 @@ private Q_SLOTS:
         file.close();
         QVERIFY(GooglePhotosUploadDB(path).records().isEmpty());
     }
+    // A damaged file is kept as it was, and each record that still reads on its own is
+    // used, so the uploads it names are not made a second time.
+    void unreadableFileKeepsWhatStillReads_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("recovered");
+        const QByteArray a = R"("A":{"uuid":"A","fileSize":5,"uploadedAt":"2025-03-14T09:26:53Z"})";
+        const QByteArray b = R"("B":{"fileSize":7,"uploadedAt":"2025-03-14T09:26:54Z","uuid":"B"})";
+        QTest::newRow("cut off in the last record") << "{" + a + "," + b.left(30) << QStringList{"A"};
+        QTest::newRow("garbage between records")
+            << "{" + a + ",\x01\xff]]," + b + "}" << QStringList{"A", "B"};
+        QTest::newRow("one record broken")
+            << "{" + a + R"(,"C":{"uuid":"C","fileSize":"x","uploadedAt":"2025-03-14T09:26:54Z"},)" + b + "}"
+            << QStringList{"A", "B"};
+        QTest::newRow("record under another key")
+            << QByteArray(R"({"X":{"uuid":"A","fileSize":5,"uploadedAt":"2025-03-14T09:26:53Z"},)") + b + "}"
+            << QStringList{"B"};
+        QTest::newRow("braces inside a key")
+            << QByteArray("{\"{\\\"}\":{\"uuid\":\"}\"},") + a + "}" << QStringList{"A"};
+        QTest::newRow("nothing readable") << QByteArray("\x00\x01 not json", 11) << QStringList{};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+    void unreadableFileKeepsWhatStillReads() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, recovered);
+        const QString path =
+            dbPath(QStringLiteral("damaged-") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+
+        GooglePhotosUploadDB db(path);
+        QStringList keys = db.records().keys();
+        keys.sort();
+        QCOMPARE(keys, recovered);
+        QVERIFY(db.unreadableAtLoad());
+        QCOMPARE(db.unreadableAtLoad()->path, path);
+        QCOMPARE(db.unreadableAtLoad()->recovered, recovered.size());
+        const QString keptAs = db.unreadableAtLoad()->keptAs;
+        QVERIFY(keptAs.startsWith(path + QStringLiteral(".unreadable-")));
+
+        // The first write moves the damaged file to the announced name and keeps what was recovered.
+        db.recordUploads({{QStringLiteral("N"), 1}});
+        QFile kept(keptAs);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), text);
+        const GooglePhotosUploadDB reread(path);
+        QVERIFY(!reread.unreadableAtLoad());
+        QCOMPARE(reread.records().size(), recovered.size() + 1);
+        for (const QString &uuid : recovered)
+            QCOMPARE(reread.records().value(uuid), db.records().value(uuid));
+    }
+
+    void readableOrMissingFileReportsNothing() {
+        const QString path = dbPath(QStringLiteral("fine"));
+        QVERIFY(!GooglePhotosUploadDB(path).unreadableAtLoad());
+        GooglePhotosUploadDB(path).recordUploads({{QStringLiteral("A"), 1}});
+        QVERIFY(!GooglePhotosUploadDB(path).unreadableAtLoad());
+    }
 };
 
 ORVANE_TEST_MAIN(GooglePhotosUploadDBTest)

@@ -5,6 +5,7 @@
 
 #include "support/AwaitTask.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -60,6 +61,42 @@ private Q_SLOTS:
         SecretStore reopened({.fallbackPath = path, .backend = SecretStore::Backend::FileOnly});
         QCOMPARE(readBack(reopened, QStringLiteral("a")), QStringLiteral("3"));
         QCOMPARE(readBack(reopened, QStringLiteral("b")), std::nullopt);
+    }
+
+    // A damaged file may hold the only copy of a refresh token: it is moved aside, never
+    // written over.
+    void unreadableFileIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("cut off") << QByteArray("{\"refresh\":\"1/0g");
+        QTest::newRow("not an object") << QByteArray(R"(["refresh"])");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void unreadableFileIsKeptAside() {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("secrets.json"));
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(text);
+        damaged.close();
+
+        SecretStore store({.fallbackPath = path, .backend = SecretStore::Backend::FileOnly});
+        QCOMPARE(readBack(store, QStringLiteral("refresh")), std::nullopt);
+        store.remove(QStringLiteral("refresh"));
+        QCoro::waitFor(store.flush());
+        QVERIFY(!SecretFile::load(path)); // a removal leaves it alone
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Could not read .*; it is kept as ")));
+        store.write(QStringLiteral("token"), QStringLiteral("secret"));
+        QCoro::waitFor(store.flush());
+        QCOMPARE(SecretFile::read(path),
+                 (QHash<QString, QString>{{QStringLiteral("token"), QStringLiteral("secret")}}));
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("secrets.json.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(dir.filePath(kept.first()));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), text);
     }
 
     void withoutKeyringServiceFallsBackToFileOnce() {
