@@ -77,6 +77,7 @@ qint64 OrvaneViewModel::verifiedSize(const PhotoAsset &asset) const {
 QCoro::Task<> OrvaneViewModel::runDeletion(bool includeGoogleOnly, ScanSettings settings) {
     QPointer<OrvaneViewModel> self(this);
     appendLog(QStringLiteral("Verifying files before deletion…"), LogColour::Secondary);
+    reportUnreadableRecords();
 
     DeletionVerifier verifier = makeDeletionVerifier();
     if (!verifier.archiveFolderAvailable()) {

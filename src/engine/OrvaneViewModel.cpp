@@ -50,6 +50,25 @@ GooglePhotosUploadDB &OrvaneViewModel::googleUploadDB() const {
     return m_services.googleUploadDB ? *m_services.googleUploadDB : GooglePhotosUploadDB::shared();
 }
 
+// The file is kept, never overwritten; the user hears where it is and what its loss costs.
+void OrvaneViewModel::reportUnreadableRecords() {
+    const auto report = [this](const std::optional<UnreadableRecordFile> &unreadable, const QString &cost) {
+        if (!unreadable)
+            return;
+        QString line =
+            QStringLiteral("✗ Could not read %1; it is kept as %2").arg(unreadable->path, unreadable->keptAs);
+        if (unreadable->recovered >= 1)
+            line += QStringLiteral(", and the %1 record(s) still readable in it are used")
+                        .arg(unreadable->recovered);
+        appendLog(line + QStringLiteral(". ") + cost, LogColour::Red);
+    };
+    report(ssdExportDB().unreadableAtLoad(),
+           QStringLiteral(
+               "Items exported before are not proven, and not deleted, until they are exported again."));
+    report(googleUploadDB().unreadableAtLoad(),
+           QStringLiteral("Uploads already made may be uploaded again."));
+}
+
 // --- Derived values ---------------------------------------------------------------
 
 double OrvaneViewModel::ageYears() const {

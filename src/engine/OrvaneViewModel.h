@@ -187,6 +187,8 @@ public:
     // destination's place, and the upload of that folder once the export is done.
     void createGoogleExportFolder();
     QCoro::Task<> googleHandOff();
+    // Removes the temporary folder with its copies; the engine has no destination after.
+    void discardGoogleExportFolder();
 
     // Deletion
     void requestDelete();
@@ -242,6 +244,8 @@ private:
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;
     bool keepUnreadableHistory(class Preferences &prefs);
+    // A red line for each export database whose file could not be read when it loaded.
+    void reportUnreadableRecords();
 
     EngineServices m_services;
     QList<double> m_ageSteps;

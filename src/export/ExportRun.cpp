@@ -109,6 +109,7 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
         co_return;
     }
 
+    reportUnreadableRecords();
     const AssetList local = eligibleLocalAssets;
     const AssetList cloud = settings.localOnly ? AssetList{} : eligibleCloudAssets;
     const qsizetype total = local.size() + cloud.size();
@@ -268,6 +269,8 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
         co_await googleHandOff();
         if (!self)
             co_return;
+    } else if (isGoogle) {
+        discardGoogleExportFolder();
     }
 
     finishExport(isGoogle);
@@ -303,7 +306,8 @@ QCoro::Task<> OrvaneViewModel::downloadChunk(AssetList chunk) {
             continue;
         }
         setErrorCount(m_errorCount + 1);
-        QString line = QStringLiteral("⚠ Could not download: ") + name;
+        QString line =
+            QStringLiteral("⚠ Could not download: ") + (name.isEmpty() ? asset.localIdentifier : name);
         if (outcome.error)
             line += QStringLiteral(" (") + outcome.error->message + QLatin1Char(')');
         appendLog(line, LogColour::Orange);

@@ -14,3 +14,7 @@ QString exportStateDatabaseFileName(const QString &destinationPath) {
     const std::uint64_t magnitude = negative ? ~hash + 1 : hash;
     return QStringLiteral("exportdb-%1.db").arg(magnitude);
 }
+
+QString googleExportStateDatabaseFileName() {
+    return QStringLiteral("exportdb-google.db");
+}

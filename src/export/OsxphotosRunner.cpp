@@ -6,7 +6,9 @@
 #include "export/BatchOutputHandler.h"
 #include "export/EngineLocations.h"
 #include "export/ExportReport.h"
+#include "export/ExportStateDatabaseCheck.h"
 #include "export/ExportStateDatabaseName.h"
+#include "export/ExportTemporaryFolder.h"
 #include "export/OsxphotosCommand.h"
 #include "export/OutputLineSplitter.h"
 #include "export/ReportTally.h"
@@ -40,15 +42,8 @@ std::chrono::milliseconds stopGracePeriod() {
     return ok && ms >= 0 ? std::chrono::milliseconds(ms) : defaultStopGracePeriod;
 }
 
-// Qt answers with an empty path when TMPDIR names a missing folder; keep that folder, so
-// that writing there fails rather than landing in "/".
-QString temporaryDirectory() {
-    const QString path = QDir::tempPath();
-    return path.isEmpty() ? QDir::cleanPath(qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"))) : path;
-}
-
 QString temporaryFilePath(const QString &prefix, const QString &suffix) {
-    return temporaryDirectory() + QLatin1Char('/') + prefix +
+    return exportTemporaryDirectory() + QLatin1Char('/') + prefix +
            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
 }
 
@@ -81,8 +76,12 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     const QString reportPath = temporaryFilePath(QStringLiteral("ov-report-"), QStringLiteral(".json"));
     const QString engineDirectory = EngineLocations::engineDirectory();
     QDir().mkpath(engineDirectory);
+    // A Google run's folder is new every time: one database serves them all.
     const QString exportStatePath =
-        engineDirectory + QLatin1Char('/') + exportStateDatabaseFileName(destPath);
+        engineDirectory + QLatin1Char('/') +
+        (isGooglePhotos ? googleExportStateDatabaseFileName() : exportStateDatabaseFileName(destPath));
+    if (const std::optional<LogLine> notice = setAsideUnusableExportState(exportStatePath))
+        appendLog(notice->text, notice->colour);
 
     // 2. The identifiers, in a file when it can be written.
     QString uuidListPath = temporaryFilePath(QStringLiteral("ov-uuids-"), QStringLiteral(".txt"));

@@ -4,12 +4,16 @@
 #include "engine/AssetResources.h"
 #include "engine/OrvaneViewModel.h"
 #include "engine/RemainingTime.h"
+#include "export/ExportTemporaryFolder.h"
 #include "google/GoogleOAuthManager.h"
 #include "google/GooglePhotosUploadDB.h"
 #include "google/GooglePhotosUploader.h"
+#include "platform/AppPaths.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -50,6 +54,19 @@ QString googleSummary(const UploadOutcome &outcome) {
     return QStringLiteral("✓ Google Photos: ") + parts.join(QStringLiteral(", "));
 }
 
+// Names the temporary folder of the Google run under way, so that the next run can
+// remove it when this one could not. Other runs' folders in the shared temporary folder
+// are never touched.
+QString googleExportFolderNote() {
+    return AppPaths::dataDirectory() + QStringLiteral("/google-export-folder");
+}
+
+void removeGoogleExportFolder(const QString &path) {
+    if (QFileInfo(path).fileName().startsWith(QLatin1String("OrvaneGoogleExport-")))
+        QDir(path).removeRecursively();
+    QFile::remove(googleExportFolderNote());
+}
+
 } // namespace
 
 GoogleOAuthManager &OrvaneViewModel::googleOAuth() const {
@@ -57,13 +74,25 @@ GoogleOAuthManager &OrvaneViewModel::googleOAuth() const {
 }
 
 void OrvaneViewModel::createGoogleExportFolder() {
+    // The copies of a run that was killed or lost its window before it could remove them.
+    QFile note(googleExportFolderNote());
+    if (note.open(QIODevice::ReadOnly))
+        removeGoogleExportFolder(QString::fromUtf8(note.readAll()));
     const QString name =
         QStringLiteral("OrvaneGoogleExport-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QString path = QDir(QDir::tempPath()).filePath(name);
+    const QString path = QDir(exportTemporaryDirectory()).filePath(name);
     // The shared temporary folder is readable by everyone; the user's photos are not.
     QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AppPaths::ensureDataDirectory();
+    SafeFile::writeAtomically(googleExportFolderNote(), path.toUtf8());
     setDestinationURL(QUrl::fromLocalFile(path));
     destinationURLForDeinit = m_destinationURL;
+}
+
+void OrvaneViewModel::discardGoogleExportFolder() {
+    removeGoogleExportFolder(m_destinationURL.toLocalFile());
+    setDestinationURL(QUrl());
+    destinationURLForDeinit = QUrl();
 }
 
 QCoro::Task<> OrvaneViewModel::googleHandOff() {
@@ -106,9 +135,7 @@ QCoro::Task<> OrvaneViewModel::googleHandOff() {
 
     setUploadPhase(false);
     appendLog(googleSummary(outcome), outcome.uploaded >= 1 ? LogColour::Green : LogColour::Orange);
-    QDir(folder).removeRecursively();
+    discardGoogleExportFolder();
     appendLog(QStringLiteral("Temp folder cleaned up"), LogColour::Secondary);
-    setDestinationURL(QUrl());
-    destinationURLForDeinit = QUrl();
     setProgressLabel(QStringLiteral("Upload to Google Photos complete"));
 }

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void chosenFolderIsRemembered();
     void historyRoundTripAndClear();
     void unreadableHistoryIsKept();
+    void unreadableRecordsAreReportedAtEachRun();
 };
 
 void ViewModelTest::ageSteps_data() {
@@ -224,6 +225,43 @@ void ViewModelTest::unreadableHistoryIsKept() {
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), unreadable);
     QCOMPARE(f.makeEngine().historyRuns().size(), 1);
+}
+
+// Each run that relies on the records says which file could not be read and where it is
+// kept; the drive records' line, the Google records' line with what was recovered.
+void ViewModelTest::unreadableRecordsAreReportedAtEachRun() {
+    EngineFixture f;
+    const QString drivePath = f.dir.filePath("damaged/ssd-exports.json");
+    const QString googlePath = f.dir.filePath("damaged/google-uploads.json");
+    QVERIFY(QDir().mkpath(f.dir.filePath("damaged")));
+    for (const auto &[path, text] :
+         {std::pair{drivePath, QByteArray(R"({"A":{"uuid":"A")")},
+          std::pair{
+              googlePath,
+              QByteArray(R"({"G":{"uuid":"G","fileSize":1,"uploadedAt":"2025-03-14T09:26:53Z"},"H":)")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    SSDExportDB drive(drivePath);
+    GooglePhotosUploadDB google(googlePath);
+    f.engine = std::make_unique<OrvaneViewModel>(EngineServices{&f.library, nullptr, &drive, &google});
+    const QStringList expected{
+        "✗ Could not read " + drivePath + "; it is kept as " + drive.unreadableAtLoad()->keptAs +
+            ". Items exported before are not proven, and not deleted, until they are exported again.",
+        "✗ Could not read " + googlePath + "; it is kept as " + google.unreadableAtLoad()->keptAs +
+            ", and the 1 record(s) still readable in it are used. Uploads already made may be uploaded "
+            "again."};
+    for (int run = 0; run < 2; ++run) {
+        f.engine->setLogLines({});
+        QCoro::waitFor(f.engine->runDeletion(false, f.engine->currentScanSettings()));
+        QStringList red;
+        for (const LogLine &line : f.engine->logLines())
+            if (line.colour == LogColour::Red && line.text.startsWith("✗ Could not read"))
+                red.append(line.text);
+        QCOMPARE(red, expected);
+    }
+    f.engine.reset();
 }
 
 ORVANE_TEST_MAIN(ViewModelTest)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace std::chrono_literals;
 
@@ -81,9 +82,12 @@ private Q_SLOTS:
     void destinationFillsUp();
     void macBelowItsReserve();
     void unavailableOriginalsAreSummarised();
+    void failedDownloadNamesTheAsset_data();
+    void failedDownloadNamesTheAsset();
     void stopBeforeTheChunkExport_data();
     void stopBeforeTheChunkExport();
     void stopDuringExport();
+    void stoppedGoogleRunRemovesItsCopies();
     void secondRunReportsFilesWrittenNotSkipped();
 };
 
@@ -214,6 +218,30 @@ void ExportRunTest::unavailableOriginalsAreSummarised() {
 }
 
 // A stop before a chunk's export starts ends the run without running the tool.
+void ExportRunTest::failedDownloadNamesTheAsset_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("by its file name") << "C0.JPG"
+                                      << "⚠ Could not download: C0.JPG (Network lost)";
+    QTest::newRow("without a file name") << ""
+                                         << "⚠ Could not download: C0/L0/001 (Network lost)";
+}
+
+void ExportRunTest::failedDownloadNamesTheAsset() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, line);
+    ExportFixture f;
+    f.addAssets("C", 1, 100, false);
+    f.library.assets.first().resources.first().originalFilename = fileName;
+    ImageResult lost;
+    lost.error = Error("Network lost", 7, "CloudPhotoLibraryErrorDomain");
+    const FakePhotoLibrary::Attempt failing{0ms, false, {lost}, {}};
+    f.library.attempts["C0/L0/001"] = {failing, failing, failing};
+    f.readyEngine();
+    f.exportAndWait();
+    QCOMPARE(f.linesStartingWith("⚠ Could not download: "), QStringList{line});
+}
+
 void ExportRunTest::stopBeforeTheChunkExport_data() {
     QTest::addColumn<bool>("duringSettleWait");
     QTest::newRow("during the downloads") << false;
@@ -261,6 +289,24 @@ void ExportRunTest::stopDuringExport() {
     QVERIFY(f.library.requests.isEmpty());
     QCOMPARE(f.logTexts().last(), "Export stopped by user.");
     QVERIFY(f.linesStartingWith("⚠ osxphotos exited").isEmpty());
+}
+
+// The copies of a stopped Google run are not left in the temporary folder.
+void ExportRunTest::stoppedGoogleRunRemovesItsCopies() {
+    ExportFixture f;
+    f.addAssets("L", 2, 100, true);
+    qputenv("FAKE_TOOL_SLEEP", "30");
+    OrvaneViewModel &engine = f.readyEngine();
+    engine.setExportDestination(ExportDestination::GooglePhotos);
+    engine.startExport();
+    const QString folder = engine.destinationURL().toLocalFile();
+    QVERIFY(QFileInfo(folder).fileName().startsWith("OrvaneGoogleExport-"));
+    QTRY_COMPARE(f.toolRuns().size(), 1);
+    engine.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(engine.destinationURL().isEmpty());
+    QCOMPARE(engine.historyRuns().first().destination, "Google Photos");
 }
 
 void ExportRunTest::secondRunReportsFilesWrittenNotSkipped() {

@@ -4,6 +4,7 @@
 
 #include "export/BatchOutputHandler.h"
 #include "export/EngineLocations.h"
+#include "platform/AppPaths.h"
 #include "export/ExportStateDatabaseName.h"
 #include "platform/Config.h"
 
@@ -181,8 +182,14 @@ private Q_SLOTS:
         m_tool->install("exit 0");
         const QByteArray tmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", m_fixture->dir.filePath(QStringLiteral("no-such-folder")).toUtf8());
+        // Nor can the private fallback folder be made.
+        QVERIFY(QDir().mkpath(AppPaths::dataDirectory()));
+        QFile blocker(AppPaths::dataDirectory() + QStringLiteral("/tmp"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         run({QStringLiteral("AAAA/L0/001"), QStringLiteral("BBBB")});
         tmp.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        QVERIFY(blocker.remove());
 
         const QStringList args = m_tool->arguments();
         QCOMPARE(args.mid(17), (QStringList{"--uuid", "AAAA", "--uuid", "BBBB"}));
@@ -190,6 +197,61 @@ private Q_SLOTS:
         const QList<LogLine> warnings = logLinesWith(QStringLiteral("⚠ Could not write UUID file: "));
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings[0].colour, LogColour::Orange);
+    }
+
+    // A TMPDIR naming a missing folder: the list and the report go to a private folder
+    // in the data folder, and the run reads its report as usual.
+    void missingTemporaryFolderFallsBackToTheDataFolder() {
+        m_tool->setReport("[]");
+        m_tool->install("[ -f \"$report\" ] && touch \"$d/reported\"");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_fixture->dir.filePath(QStringLiteral("no-such-folder")).toUtf8());
+        run({QStringLiteral("AAAA")});
+        tmp.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+
+        QVERIFY(QFile::exists(m_tool->path(QStringLiteral("reported"))));
+        const QStringList args = m_tool->arguments();
+        const QString own = AppPaths::dataDirectory() + QStringLiteral("/tmp/");
+        QVERIFY2(args[14].startsWith(own + QStringLiteral("ov-report-")), qPrintable(args[14]));
+        const qsizetype list = args.indexOf(QStringLiteral("--uuid-from-file"));
+        QVERIFY(list > 0 && args.value(list + 1).startsWith(own + QStringLiteral("ov-uuids-")));
+        QVERIFY(logLinesWith(QStringLiteral("UUID file")).isEmpty());
+        QVERIFY(QDir(own).isEmpty());
+    }
+
+    // Each run to a new temporary folder would otherwise leave a database behind.
+    void googleRunsShareOneExportStateDatabase() {
+        m_tool->install("exit 0");
+        run({QStringLiteral("AAAA")}, {}, true);
+        QCOMPARE(m_tool->arguments().mid(15, 2),
+                 (QStringList{"--exportdb", EngineLocations::engineDirectory() + "/exportdb-google.db"}));
+    }
+
+    // The tool refuses a database it cannot read; the run sets it aside and gets a new one.
+    void unusableExportStateDatabaseIsSetAside() {
+        m_tool->install("exit 0");
+        const QString database =
+            EngineLocations::engineDirectory() + "/" + exportStateDatabaseFileName(m_dest);
+        QVERIFY(QDir().mkpath(EngineLocations::engineDirectory()));
+        for (const QString &path : {database, QString(database + "-wal")}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a database at all, not even close to one");
+        }
+        run({QStringLiteral("AAAA")});
+
+        QVERIFY(!QFile::exists(database + "-wal"));
+        const QList<LogLine> notices =
+            logLinesWith(QStringLiteral("The export state database was unreadable"));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices[0].colour, LogColour::Orange);
+        const QStringList kept = QDir(EngineLocations::engineDirectory())
+                                     .entryList({QFileInfo(database).fileName() + ".unreadable-*"});
+        // The database and its journal, together.
+        QCOMPARE(kept.filter(QRegularExpression("\\d+Z$")).size(), 1);
+        QCOMPARE(kept.filter(QRegularExpression("Z-wal$")).size(), 1);
+        QVERIFY(!QFile::exists(database + "-shm"));
+        QVERIFY(notices[0].text.contains(EngineLocations::engineDirectory() + "/" + kept.first()));
     }
 
     // The tool would export the whole library.

@@ -53,6 +53,27 @@ private Q_SLOTS:
         QDir(path).removeRecursively();
     }
 
+    // A run that could not remove its copies (killed, window closed) leaves them to the
+    // next one; folders of other runs in the shared temporary folder are not touched.
+    void nextRunRemovesTheCopiesOfAnEarlierOne() {
+        GoogleFixture f;
+        OrvaneViewModel &engine = f.base.makeEngine();
+        const QString foreign =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("OrvaneGoogleExport-not-ours"));
+        QVERIFY(QDir().mkpath(foreign));
+        engine.createGoogleExportFolder();
+        const QString earlier = engine.destinationURL().toLocalFile();
+        QVERIFY(QDir().mkpath(earlier + QStringLiteral("/2015/January")));
+        engine.createGoogleExportFolder();
+        const QString next = engine.destinationURL().toLocalFile();
+        QVERIFY(!QFileInfo::exists(earlier));
+        QVERIFY(QFileInfo(next).isDir());
+        QVERIFY(QFileInfo(foreign).isDir());
+        engine.discardGoogleExportFolder();
+        QVERIFY(!QFileInfo::exists(next));
+        QVERIFY(QDir(foreign).removeRecursively());
+    }
+
     void handOffUploadsReportsAndCleansUp_data() {
         QTest::addColumn<bool>("everyUploadFails");
         QTest::addColumn<int>("alreadyRecorded");
