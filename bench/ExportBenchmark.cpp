@@ -2,7 +2,8 @@
 // pipeline (scan, the osxphotos stand-in, records), against `cp -r` of the same
 // originals in the same run, then a second export with everything already archived.
 // It does so twice: with every original in the library, then with some only in
-// iCloud, which adds their downloads and the settle wait.
+// iCloud, which adds their downloads and the settle wait. With every original in the
+// library, a first export that records no content digests shows what the digests cost.
 //
 //     bench_export [asset count]      (default 500)
 
@@ -34,7 +35,8 @@ struct ExportTiming {
     qint64 skipped = 0;
 };
 
-ExportTiming exportLibrary(const QString &library, const QString &dest, const QString &work) {
+ExportTiming exportLibrary(const QString &library, const QString &dest, const QString &work,
+                           bool recordDigests = true) {
     PhotosLibraryReader reader(library, AppPaths::dataDirectory());
     SSDExportDB ssdDB(work + QStringLiteral("/ssd-exports.json"));
     GooglePhotosUploadDB googleDB(work + QStringLiteral("/google-uploads.json"));
@@ -43,6 +45,7 @@ ExportTiming exportLibrary(const QString &library, const QString &dest, const QS
     engine.setSkipFavourites(false);
     engine.setProtectAllAlbums(false);
     engine.setDestinationURL(QUrl::fromLocalFile(dest));
+    engine.exportTuning.recordDigests = recordDigests;
 
     ExportTiming timing;
     QElapsedTimer clock;
@@ -88,6 +91,7 @@ struct LibraryRun {
     double copy() const { return (copyBefore + copyAfter) / 2; }
     ExportTiming first;
     ExportTiming second;
+    std::optional<ExportTiming> firstWithoutDigests;
 };
 
 // Writes a library of `assetCount` 4 MB originals under `work`, copies its originals
@@ -115,6 +119,13 @@ std::optional<LibraryRun> benchLibrary(const QString &work, int assetCount, bool
     settleDisks();
     run.copyBefore = copySeconds(originals, copy);
     QDir(copy).removeRecursively();
+    if (!withCloudOnly) {
+        const QString plain = work + QStringLiteral("/ArchiveWithoutDigests");
+        QDir().mkpath(plain);
+        settleDisks();
+        run.firstWithoutDigests = exportLibrary(library, plain, work, false);
+        QDir(plain).removeRecursively();
+    }
     const QString dest = work + QStringLiteral("/Archive");
     QDir().mkpath(dest);
     settleDisks();
@@ -134,6 +145,12 @@ void report(QTextStream &out, const LibraryRun &run) {
         "  first export:  scan %5.2f s, export %6.2f s (%lld files written) = %.2f x cp\n",
         run.first.scanSeconds, run.first.exportSeconds, run.first.exported,
         run.first.exportSeconds / run.copy());
+    if (run.firstWithoutDigests) {
+        out << QString::asprintf("  first export without content digests: export %6.2f s; with them = %.2f x "
+                                 "without\n",
+                                 run.firstWithoutDigests->exportSeconds,
+                                 run.first.exportSeconds / run.firstWithoutDigests->exportSeconds);
+    }
     out << QString::asprintf(
         "  second export: scan %5.2f s, export %6.2f s (%lld up to date) = %.3f x first\n",
         run.second.scanSeconds, run.second.exportSeconds, run.second.skipped,

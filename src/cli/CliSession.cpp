@@ -26,18 +26,14 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &arguments, in
 Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser) {
     if (parser.isSet(QStringLiteral("library")))
         Config::setOverride(QStringLiteral("ov.photosLibraryPath"), parser.value(QStringLiteral("library")));
-    const std::optional<QString> path = photosLibraryPath();
-    if (!path) {
-        const QString configured = configuredPhotosLibraryPath();
-        if (!configured.isEmpty())
-            return Error(QStringLiteral("no Photos library at %1").arg(configured));
-        return Error(
-            QStringLiteral("no Photos library found; pass --library PATH or set ORVANE_PHOTOS_LIBRARY"));
-    }
+    const Result<QString> path = photosLibraryPath();
+    if (!path)
+        return path.error();
     auto session = std::make_unique<CliSession>();
     session->libraryPath = *path;
     session->library = std::make_unique<PhotosLibraryReader>(*path, AppPaths::dataDirectory());
     session->engine = std::make_unique<OrvaneViewModel>(EngineServices{session->library.get()});
     QObject::connect(session->engine.get(), &OrvaneViewModel::logLineAppended, &Console::logLine);
+    session->engine->appendLog(QStringLiteral("Photos library: ") + *path, LogColour::Secondary);
     return session;
 }

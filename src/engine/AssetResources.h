@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 // The moving part of a Live Photo marks the whole asset as one the archive leaves alone.
 inline bool isLivePhoto(const QList<AssetResource> &resources) {
     return std::any_of(resources.begin(), resources.end(),
@@ -20,4 +22,14 @@ inline const AssetResource *mainResource(const PhotoAsset &asset, const QList<As
             return &resource;
     }
     return nullptr;
+}
+
+// The asset's RAW originals beside its main one (the RAW of a RAW+JPEG pair).
+inline QList<AssetResource> rawOriginals(const QList<AssetResource> &resources) {
+    QList<AssetResource> raws;
+    for (const AssetResource &resource : resources) {
+        if (resource.type == ResourceType::AlternatePhoto)
+            raws.append(resource);
+    }
+    return raws;
 }

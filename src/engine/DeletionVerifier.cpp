@@ -1,27 +1,128 @@
 #include "engine/DeletionVerifier.h"
 
+#include "engine/AssetResources.h"
 #include "engine/EngineTypes.h"
+#include "export/MainOriginalFile.h"
 #include "export/SSDExportDB.h"
 #include "google/GooglePhotosUploadDB.h"
+#include "platform/Config.h"
+#include "platform/PathNesting.h"
 
 #include <QFileInfo>
 
+DeletionCheck deletionCheckSetting() {
+    const QString value = Config::value(QStringLiteral("ov.deletionCheck"), "ORVANE_DELETION_CHECK");
+    return value == QLatin1String("size") ? DeletionCheck::Size : DeletionCheck::Content;
+}
+
+// What the drive record of an asset proves, original by original.
+struct DeletionVerifier::DriveCopies {
+    bool recorded = false;
+    bool mainProven = false;
+    bool rawsProven = false;
+    bool recordedBeforeDigests = false;
+    QList<FileToCheck> mainCheck;
+    QList<FileToCheck> rawChecks;
+    QString reason;
+};
+
 DeletionVerifier::DeletionVerifier(const SSDExportDB &drive, const GooglePhotosUploadDB &google,
-                                   QString archiveFolder)
+                                   QString archiveFolder, QString libraryPath, DeletionCheck check)
     : m_drive(drive)
     , m_google(google)
-    , m_archiveFolder(std::move(archiveFolder)) {
+    , m_archiveFolder(std::move(archiveFolder))
+    , m_libraryPath(std::move(libraryPath))
+    , m_check(check) {
     m_archiveAvailable = m_archiveFolder.isEmpty() || QFileInfo(m_archiveFolder).isDir();
 }
 
-bool DeletionVerifier::onDrive(const QString &localIdentifier, qint64 size) {
-    const auto it = m_drive.records().constFind(assetUUID(localIdentifier));
-    if (it == m_drive.records().constEnd() || it->fileSize != size || it->path.isEmpty())
-        return false;
-    const QFileInfo file(it->path);
-    return file.isFile() && file.size() == it->fileSize;
+bool DeletionVerifier::archiveInsideLibrary() const {
+    return liesWithin(m_archiveFolder, m_libraryPath);
 }
 
-bool DeletionVerifier::onGoogle(const QString &localIdentifier, qint64 size) const {
-    return m_google.isUploaded(assetUUID(localIdentifier), size);
+// A copy inside the library proves nothing: it goes with what is deleted.
+bool DeletionVerifier::fileStillThere(const RecordFile &file) const {
+    if (file.path.isEmpty() || liesWithin(file.path, m_libraryPath))
+        return false;
+    const QFileInfo info(file.path);
+    return info.isFile() && info.size() == file.fileSize;
+}
+
+DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &asset, qint64 size,
+                                                            const QList<AssetResource> &resources) const {
+    DriveCopies copies;
+    const QList<AssetResource> raws = rawOriginals(resources);
+    const auto record = m_drive.records().constFind(assetUUID(asset.localIdentifier));
+    if (record == m_drive.records().constEnd()) {
+        copies.rawsProven = raws.isEmpty();
+        copies.reason = raws.isEmpty() ? QString() : QStringLiteral("RAW original not archived");
+        return copies;
+    }
+    copies.recorded = true;
+    const bool byContent = m_check == DeletionCheck::Content;
+    const auto needsCheck = [&](const RecordFile &file, QList<FileToCheck> &checks) {
+        if (!byContent || copies.recordedBeforeDigests)
+            return true;
+        if (file.sha256.isEmpty()) {
+            copies.reason = QStringLiteral("no content digest recorded");
+            return false;
+        }
+        checks.append({file.path, file.fileSize, file.sha256});
+        return true;
+    };
+
+    // Records made before every file was kept name the main original's copy only.
+    copies.recordedBeforeDigests = record->files.isEmpty();
+    const RecordFile main =
+        copies.recordedBeforeDigests ? RecordFile{record->path, record->fileSize, {}} : record->files.first();
+    if (record->fileSize != size || record->path.isEmpty())
+        copies.reason = QStringLiteral("the record does not match the library's original");
+    else if (!fileStillThere(main))
+        copies.reason = QStringLiteral("the copy is missing or changed on the drive");
+    else
+        copies.mainProven = needsCheck(main, copies.mainCheck);
+
+    // The tool names a RAW after the main original's copy, with the RAW's own extension.
+    const AssetResource *original = mainResource(asset, resources);
+    const QString mainName = original && !original->originalFilename.isEmpty()
+                                 ? original->originalFilename
+                                 : QFileInfo(main.path).fileName();
+    copies.rawsProven = true;
+    for (const AssetResource &raw : raws) {
+        const QString expected = QFileInfo(mainName).completeBaseName() + QLatin1Char('.') +
+                                 QFileInfo(raw.originalFilename).suffix();
+        const auto copy =
+            std::find_if(record->files.begin(), record->files.end(), [&](const RecordFile &file) {
+                return file.path != main.path && isCopyOfOriginal(QFileInfo(file.path).fileName(), expected);
+            });
+        if (copy == record->files.end()) {
+            copies.rawsProven = false;
+            copies.reason = QStringLiteral("RAW original not archived");
+        } else if (!fileStillThere(*copy) || (raw.fileSize && *raw.fileSize != copy->fileSize)) {
+            copies.rawsProven = false;
+            copies.reason = QStringLiteral("the RAW original's copy is missing or changed on the drive");
+        } else if (!needsCheck(*copy, copies.rawChecks)) {
+            copies.rawsProven = false;
+        }
+    }
+    return copies;
+}
+
+Verdict DeletionVerifier::verify(const PhotoAsset &asset, qint64 size,
+                                 const QList<AssetResource> &resources) const {
+    const DriveCopies copies = driveCopies(asset, size, resources);
+    Verdict verdict;
+    if (copies.mainProven && copies.rawsProven) {
+        verdict.kind = Verdict::OnDrive;
+        verdict.sizeOnly = m_check == DeletionCheck::Size || copies.recordedBeforeDigests;
+        verdict.contentChecks = copies.mainCheck + copies.rawChecks;
+    } else if (m_google.isUploaded(assetUUID(asset.localIdentifier), size)) {
+        // Google Photos keeps no RAW: that one must be proven on the drive.
+        verdict.kind = copies.rawsProven ? Verdict::OnGoogle : Verdict::NotVerified;
+        verdict.contentChecks = copies.rawChecks;
+        verdict.reason = copies.rawsProven ? QString() : copies.reason;
+    } else if (copies.recorded) {
+        verdict.reason = copies.reason;
+    }
+    return verdict;
 }

@@ -18,17 +18,22 @@ QString asPath(const QString &value) {
 
 } // namespace
 
-QString configuredPhotosLibraryPath() {
-    return asPath(Config::value(QStringLiteral("ov.photosLibraryPath"), "ORVANE_PHOTOS_LIBRARY"));
-}
-
-std::optional<QString> photosLibraryPath() {
-    QStringList candidates{configuredPhotosLibraryPath()};
-    candidates << QDir::homePath() + QStringLiteral("/Pictures/Photos Library.photoslibrary")
-               << QDir::homePath() + QStringLiteral("/Pictures/Photo Library.photoslibrary");
-    for (const QString &candidate : candidates) {
-        if (!candidate.isEmpty() && QFileInfo::exists(candidate))
+Result<QString> photosLibraryPath() {
+    const QString named =
+        asPath(Config::value(QStringLiteral("ov.photosLibraryPath"), "ORVANE_PHOTOS_LIBRARY"));
+    if (!named.isEmpty()) {
+        const QFileInfo library(named);
+        if (!library.exists())
+            return Error(QStringLiteral("no Photos library at %1").arg(named));
+        if (!library.isDir())
+            return Error(QStringLiteral("%1 is a file, not a Photos library").arg(named));
+        return named;
+    }
+    for (const QString &name : {QStringLiteral("Photos Library"), QStringLiteral("Photo Library")}) {
+        const QString candidate =
+            QDir::homePath() + QStringLiteral("/Pictures/") + name + QStringLiteral(".photoslibrary");
+        if (QFileInfo(candidate).isDir())
             return candidate;
     }
-    return std::nullopt;
+    return Error(QStringLiteral("no Photos library found; pass --library PATH or set ORVANE_PHOTOS_LIBRARY"));
 }

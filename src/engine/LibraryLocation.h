@@ -1,14 +1,12 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QString>
 
-#include <optional>
-
-// The Photos library to read: the configured one ("--library", ORVANE_PHOTOS_LIBRARY,
-// the "ov.photosLibraryPath" preference) when something exists there, otherwise
-// "Pictures/Photos Library.photoslibrary", then "Pictures/Photo Library.photoslibrary"
-// in the home folder.
-std::optional<QString> photosLibraryPath();
-
-// The configured library path, whether or not it exists (for error messages).
-QString configuredPhotosLibraryPath();
+// The Photos library to read. A library the user named ("--library",
+// ORVANE_PHOTOS_LIBRARY, the "ov.photosLibraryPath" preference) is used or refused,
+// never replaced by another; only when none is named is the first of
+// "Pictures/Photos Library.photoslibrary" and "Pictures/Photo Library.photoslibrary"
+// in the home folder taken.
+Result<QString> photosLibraryPath();

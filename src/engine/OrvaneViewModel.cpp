@@ -163,6 +163,14 @@ bool OrvaneViewModel::isCancelled() const {
     return m_isCancelled;
 }
 
+void OrvaneViewModel::clearCancellation() {
+    {
+        QMutexLocker lock(&m_cancelLock);
+        m_isCancelled = false;
+    }
+    setIsCancelledUI(false);
+}
+
 // --- Destination ------------------------------------------------------------------
 
 void OrvaneViewModel::restoreDestination() {

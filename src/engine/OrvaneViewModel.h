@@ -4,7 +4,9 @@
 #include "engine/EngineTypes.h"
 #include "engine/FreeSpace.h"
 #include "engine/ObservedProperty.h"
+#include "engine/Outcomes.h"
 #include "export/CloudDownload.h"
+#include "google/UploadOutcome.h"
 #include "platform/PhotoLibrary.h"
 
 #include <QCoro/QCoroTask>
@@ -147,6 +149,8 @@ public:
     void appendLog(const QString &text, LogColour colour);
     void cancel();
     bool isCancelled() const;
+    // Forgets a stop request, in the flag and in the interface.
+    void clearCancellation();
 
     // Scan
     void startScan();
@@ -169,8 +173,9 @@ public:
     QCoro::Task<> installEngineIfNeeded();
 
     // Export run (export/ExportRun.cpp)
-    void startExport();
-    QCoro::Task<> runExport(QUrl dest, ScanSettings settings, bool isGoogle);
+    // The window lets the returned task run on its own; a headless command awaits it.
+    QCoro::Task<ExportOutcome> startExport();
+    QCoro::Task<ExportOutcome> runExport(QUrl dest, ScanSettings settings, bool isGoogle);
 
     // One run of the export tool over a batch of assets (export/OsxphotosRunner.cpp).
     struct BatchResult {
@@ -178,6 +183,13 @@ public:
         qint64 skipped = 0;
         qint64 errors = 0;
         qint64 exportedBytes = 0;
+        // Originals the tool found missing (an iCloud download that did not arrive).
+        qint64 missing = 0;
+        // Assets of the batch whose main original reached the destination (written now,
+        // or found up to date) and, for a drive, was proven and recorded.
+        qint64 assetsArchived = 0;
+        // The tool could not start, or ended with a failure of its own.
+        bool toolFailed = false;
     };
     QCoro::Task<BatchResult> runOsxphotos(QUrl dest, QStringList uuids, ScanSettings settings,
                                           QString batchDescription, double progressOffset,
@@ -186,14 +198,15 @@ public:
     // Google Photos run (google/GoogleExportRun.cpp): the temporary folder that takes the
     // destination's place, and the upload of that folder once the export is done.
     void createGoogleExportFolder();
-    QCoro::Task<> googleHandOff();
+    QCoro::Task<UploadOutcome> googleHandOff();
     // Removes the temporary folder with its copies; the engine has no destination after.
     void discardGoogleExportFolder();
 
     // Deletion
     void requestDelete();
-    void startDeletion(bool fromGoogleWarning);
-    QCoro::Task<> runDeletion(bool includeGoogleOnly, ScanSettings settings);
+    // The window lets the returned task run on its own; a headless command awaits it.
+    QCoro::Task<DeletionOutcome> startDeletion(bool fromGoogleWarning);
+    QCoro::Task<DeletionOutcome> runDeletion(bool includeGoogleOnly, ScanSettings settings);
 
     // History
     void loadHistory();
@@ -220,6 +233,9 @@ public:
         std::function<double(const QString &)> freeSpace = freeSpaceGB;
         DownloadTiming download;
         std::chrono::milliseconds settleWait{3000};
+        // Drive copies are recorded with their SHA-256; the export benchmark turns it off
+        // to measure what the digests cost.
+        bool recordDigests = true;
     };
     ExportTuning exportTuning;
 
@@ -240,9 +256,12 @@ private:
     void restoreDestination();
     QCoro::Task<> downloadChunk(AssetList chunk);
     void addBatchResult(const BatchResult &result);
+    void reportMissingOriginals(const QStringList &files, BatchResult &result);
     void finishExport(bool isGoogle);
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;
+    void showVerificationProgress(const struct ContentCheckProgress &progress);
+    void addToNewestHistoryEntry(qint64 deleted);
     bool keepUnreadableHistory(class Preferences &prefs);
     // A red line for each export database whose file could not be read when it loaded.
     void reportUnreadableRecords();

@@ -41,6 +41,8 @@ void BatchOutputHandler::fileExported(const QString &path) {
     if (m_exportedPaths.contains(path))
         return;
     m_exportedPaths.insert(path);
+    if (m_batch.fileWritten)
+        m_batch.fileWritten(path);
 
     const qint64 total = m_batch.fileCount;
     m_engine.setBatchFileCount(m_engine.batchFileCount() + 1);

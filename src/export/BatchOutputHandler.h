@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
+
 class OrvaneViewModel;
 
 // Turns the lines osxphotos prints while it runs into the engine's batch progress
@@ -18,6 +20,8 @@ public:
         qint64 totalForProgress = 0;
         double progressOffset = 0;
         double progressScale = 0;
+        // Hears each file the tool reports written, once, as soon as it is complete.
+        std::function<void(const QString &path)> fileWritten = {};
     };
 
     BatchOutputHandler(OrvaneViewModel &engine, Batch batch);

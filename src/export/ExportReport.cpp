@@ -60,6 +60,7 @@ ExportReportRow rowFrom(const QJsonObject &object) {
         row.fileSize = size.toInteger();
     row.exported = object.value(QLatin1String("exported")).toBool();
     row.skipped = object.value(QLatin1String("skipped")).toBool();
+    row.missing = object.value(QLatin1String("missing")).toBool();
     row.error = isSet(object.value(QLatin1String("error")));
     return row;
 }

@@ -15,6 +15,8 @@ struct ExportReportRow {
     std::optional<qint64> fileSize;
     bool exported = false;
     bool skipped = false;
+    // The library's original was not there to copy (an iCloud download that failed).
+    bool missing = false;
     // "error" as true, or as a non-empty message.
     bool error = false;
 };

@@ -5,6 +5,8 @@
 #include "export/ChunkPlanner.h"
 #include "export/CloudDownload.h"
 #include "export/EngineLocations.h"
+#include "google/GooglePhotosUploader.h"
+#include "platform/PathNesting.h"
 #include "platform/Preferences.h"
 
 #include <QCoro/QCoroTimer>
@@ -39,6 +41,10 @@ QString originalFilename(PhotoLibrary &library, const PhotoAsset &asset) {
     return {};
 }
 
+QCoro::Task<ExportOutcome> notStarted() {
+    co_return ExportOutcome{};
+}
+
 QCoro::Task<> sleep(std::chrono::milliseconds duration) {
     QTimer timer;
     timer.setSingleShot(true);
@@ -48,11 +54,21 @@ QCoro::Task<> sleep(std::chrono::milliseconds duration) {
 
 } // namespace
 
-void OrvaneViewModel::startExport() {
+QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
     if (m_exportDestination == ExportDestination::GooglePhotos)
         createGoogleExportFolder();
     if (m_destinationURL.isEmpty())
-        return;
+        return notStarted();
+    // Copies inside the library would go with what is later deleted from it.
+    if (liesWithin(m_destinationURL.toLocalFile(), library().bundlePath())) {
+        appendLog(QStringLiteral(
+                      "✗ The destination %1 lies inside the Photos library — choose a folder outside it.")
+                      .arg(m_destinationURL.toLocalFile()),
+                  LogColour::Red);
+        setProgressLabel(QStringLiteral("Export refused — destination inside the Photos library"));
+        Q_EMIT exportFinished();
+        return notStarted();
+    }
     exportedDestinationURL = m_destinationURL;
     Preferences().setValue(QStringLiteral("ov.exportedDestinationPath"), m_destinationURL.toLocalFile());
 
@@ -87,8 +103,8 @@ void OrvaneViewModel::startExport() {
     erroredFilenames.clear();
     exportedFileAssets.clear();
 
-    runExport(m_destinationURL, currentScanSettings(),
-              m_exportDestination == ExportDestination::GooglePhotos);
+    return runExport(m_destinationURL, currentScanSettings(),
+                     m_exportDestination == ExportDestination::GooglePhotos);
 }
 
 void OrvaneViewModel::addBatchResult(const BatchResult &result) {
@@ -98,15 +114,16 @@ void OrvaneViewModel::addBatchResult(const BatchResult &result) {
     actualExportedBytes += result.exportedBytes;
 }
 
-QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool isGoogle) {
+QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool isGoogle) {
     QPointer<OrvaneViewModel> self(this);
+    ExportOutcome outcome;
     co_await installEngineIfNeeded();
     if (!self)
-        co_return;
+        co_return outcome;
     if (!QFileInfo::exists(EngineLocations::osxphotosExecutable())) {
         setPhase(AppPhase::Done);
         Q_EMIT exportFinished();
-        co_return;
+        co_return outcome;
     }
 
     reportUnreadableRecords();
@@ -131,8 +148,9 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
         const BatchResult result = co_await runOsxphotos(
             dest, ids, settings, description, 0, double(local.size()) / progressTotal, total, isGoogle);
         if (!self)
-            co_return;
+            co_return outcome;
         addBatchResult(result);
+        outcome.notArchived += std::max<qint64>(0, local.size() - result.assetsArchived);
         setProgress(double(local.size()) / progressTotal);
         setProgressLabel(QStringLiteral("Local export complete"));
         appendLog(QStringLiteral("Local export: %1 new, %2 already on SSD, %3 errors")
@@ -157,7 +175,8 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
             setProgressLabel(QStringLiteral("Export stopped — destination full"));
             setPhase(AppPhase::Done);
             Q_EMIT exportFinished();
-            co_return;
+            outcome.notArchived += cloud.size();
+            co_return outcome;
         }
         appendLog(
             QStringLiteral("💾 Space — dest: %1 GB free, Mac: %2 GB free").arg(gb(destFree), gb(macFree)),
@@ -184,6 +203,7 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                               .arg(gb(destFree))
                               .arg(remaining.size()),
                           LogColour::Red);
+                outcome.notArchived += remaining.size();
                 break;
             }
             const Chunk chunk =
@@ -193,6 +213,7 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                 appendLog(QStringLiteral("⚠ Could not fit any assets in next chunk — skipping remaining %1")
                               .arg(remaining.size()),
                           LogColour::Orange);
+                outcome.notArchived += remaining.size();
                 break;
             }
             remaining.remove(0, chunk.assets.size());
@@ -210,14 +231,14 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
             const AssetList chunkAssets = chunk.assets;
             co_await downloadChunk(chunkAssets);
             if (!self)
-                co_return;
+                co_return outcome;
 
             if (!isCancelled()) {
                 setProgressLabel(QStringLiteral("Exporting %1 assets…").arg(n));
                 appendLog(QStringLiteral("Waiting for Photos to settle…"), LogColour::Secondary);
                 co_await sleep(exportTuning.settleWait);
                 if (!self)
-                    co_return;
+                    co_return outcome;
             }
             // Checked after the wait too: a stop pressed during it has no process to end,
             // and the chunk's export would otherwise run to its end.
@@ -234,8 +255,9 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                 co_await runOsxphotos(dest, ids, settings, description, double(processed) / progressTotal,
                                       double(n) / progressTotal, total, isGoogle);
             if (!self)
-                co_return;
+                co_return outcome;
             addBatchResult(result);
+            outcome.notArchived += std::max<qint64>(0, n - result.assetsArchived);
             appendLog(QStringLiteral("Chunk done: %1 new, %2 skipped, %3 errors")
                           .arg(result.exported)
                           .arg(result.skipped)
@@ -265,15 +287,30 @@ QCoro::Task<> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool 
                   LogColour::Green);
     }
 
+    if (!stopped && outcome.notArchived >= 1) {
+        appendLog(QStringLiteral("⚠ %1 eligible asset(s) not archived — they stay in the library.")
+                      .arg(outcome.notArchived),
+                  LogColour::Orange);
+    }
+
     if (isGoogle && !stopped) {
-        co_await googleHandOff();
+        const UploadOutcome uploads = co_await googleHandOff();
         if (!self)
-            co_return;
+            co_return outcome;
+        // A file that did not reach Google Photos is a failure of this run.
+        outcome.uploadFailures = uploads.failed;
+        setErrorCount(m_errorCount + uploads.failed);
     } else if (isGoogle) {
         discardGoogleExportFolder();
     }
 
     finishExport(isGoogle);
+    outcome.finished = !stopped;
+    outcome.stopped = stopped;
+    outcome.exported = m_exportedCount;
+    outcome.skipped = m_skippedCount;
+    outcome.errors = m_errorCount;
+    co_return outcome;
 }
 
 QCoro::Task<> OrvaneViewModel::downloadChunk(AssetList chunk) {

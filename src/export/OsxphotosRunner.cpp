@@ -1,9 +1,9 @@
 #include "engine/OrvaneViewModel.h"
 
 #include "engine/AssetResources.h"
-#include "engine/LibraryLocation.h"
 #include "engine/LockedLines.h"
 #include "export/BatchOutputHandler.h"
+#include "export/CopyProof.h"
 #include "export/EngineLocations.h"
 #include "export/ExportReport.h"
 #include "export/ExportStateDatabaseCheck.h"
@@ -15,11 +15,13 @@
 #include "export/SSDExportDB.h"
 #include "export/ToolOutputLine.h"
 #include "platform/Config.h"
+#include "platform/FileNames.h"
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
@@ -89,8 +91,12 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
         appendLog(QStringLiteral("⚠ Could not write UUID file: ") + written.error.message, LogColour::Orange);
         uuidListPath.clear();
     }
-    const OsxphotosCommand command{destPath,     reportPath, exportStatePath, photosLibraryPath(),
-                                   uuidListPath, assetIds};
+    // The very library that was scanned, never one found again by name.
+    const QString libraryPath = library().bundlePath();
+    const OsxphotosCommand command{
+        destPath,        reportPath,
+        exportStatePath, libraryPath.isEmpty() ? std::nullopt : std::optional(libraryPath),
+        uuidListPath,    assetIds};
 
     // 3. A fresh run: late output of an earlier one no longer counts.
     const QUuid runToken = QUuid::createUuid();
@@ -110,8 +116,19 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     LockedLines errorLines;
     OutputLineSplitter outputSplitter;
     OutputLineSplitter errorSplitter;
-    BatchOutputHandler outputHandler(
-        *this, {runToken, assetIds.size(), totalForProgress, progressOffset, progressScale});
+    // Copies for the drive are read back as soon as the tool reports them written, on
+    // other cores while it copies the next ones.
+    FileHasher hasher;
+    const bool provesCopies = !isGooglePhotos && exportTuning.recordDigests;
+    BatchOutputHandler outputHandler(*this, {.runToken = runToken,
+                                             .fileCount = assetIds.size(),
+                                             .totalForProgress = totalForProgress,
+                                             .progressOffset = progressOffset,
+                                             .progressScale = progressScale,
+                                             .fileWritten = [&hasher, provesCopies](const QString &path) {
+                                                 if (provesCopies)
+                                                     hasher.start(path);
+                                             }});
 
     // 4. The tool's process (declared after the buffers, so that it goes first and cannot
     // signal into them once they are gone). A stop request it ignores ends in a kill.
@@ -150,7 +167,7 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
         exportProcess = nullptr;
         if (!uuidListPath.isEmpty())
             QFile::remove(uuidListPath);
-        co_return BatchResult{0, 0, 1, 0};
+        co_return BatchResult{.errors = 1, .toolFailed = true};
     }
 
     // 6. Animate the label while waiting for the tool to exit.
@@ -205,8 +222,31 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
         const ReportTally tally = tallyReport(*rows, {destPath, exportStatePath, mainOriginalName});
         result = tally.counts;
         exportedFileAssets.insert(tally.fileAssets);
-        if (!isGooglePhotos && !tally.records.isEmpty())
-            ssdExportDB().recordExports(tally.records);
+        reportMissingOriginals(tally.missingFiles, result);
+        if (isGooglePhotos) {
+            const QList<QString> uuids = tally.fileAssets.values();
+            result.assetsArchived = QSet<QString>(uuids.begin(), uuids.end()).size();
+        }
+        if (!isGooglePhotos && !tally.records.isEmpty()) {
+            QList<SSDExportDB::Entry> entries = tally.records;
+            if (exportTuning.recordDigests) {
+                const auto resources = [&](const QString &uuid) {
+                    const auto asset = eligibleByUuid.constFind(uuid);
+                    return asset == eligibleByUuid.constEnd() ? QList<AssetResource>{}
+                                                              : library().resources(*asset);
+                };
+                ProvenCopies proven = co_await proveCopies(entries, tally.writtenPaths,
+                                                           {hasher, ssdExportDB().records(), resources});
+                if (!self)
+                    co_return BatchResult{};
+                for (const QString &failure : std::as_const(proven.failures))
+                    appendLog(failure, LogColour::Red);
+                result.errors += proven.failures.size();
+                entries = std::move(proven.entries);
+            }
+            ssdExportDB().recordExports(entries);
+            result.assetsArchived = entries.size();
+        }
     }
 
     // 4. The identifier list.
@@ -245,10 +285,31 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     // 7. A failing exit is worth a warning, unless the user stopped the tool.
     // (Killed by a signal, the process reports the signal's number as its code.)
     const bool failed = process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0;
-    if (failed && !isCancelled())
-        appendLog(QStringLiteral("⚠ osxphotos exited with code %1").arg(process.exitCode()),
-                  LogColour::Orange);
+    if (failed && !isCancelled()) {
+        appendLog(QStringLiteral("✗ osxphotos failed (exit code %1)").arg(process.exitCode()),
+                  LogColour::Red);
+        result.toolFailed = true;
+        // The failure counts once, whether or not its own lines were counted already.
+        result.errors = std::max<qint64>(result.errors, 1);
+    }
 
     exportProcess = nullptr;
     co_return result;
+}
+
+// Originals the tool could not find were not archived: each is named once, and counts as
+// an error unless its failed download was counted already.
+void OrvaneViewModel::reportMissingOriginals(const QStringList &files, BatchResult &result) {
+    QSet<QString> failedDownloads;
+    for (const QString &name : std::as_const(erroredFilenames))
+        failedDownloads.insert(fileNameKey(name));
+    QSet<QString> named;
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
+        if (named.contains(name))
+            continue;
+        named.insert(name);
+        appendLog(QStringLiteral("⚠ Not archived, original missing: ") + name, LogColour::Orange);
+        result.errors += failedDownloads.contains(fileNameKey(name)) ? 0 : 1;
+    }
 }

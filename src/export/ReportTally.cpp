@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -41,7 +43,14 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
     const DestinationPaths destination(context.destinationPath);
     std::unique_ptr<ExportStateLookup> exportState; // opened on first need
     ReportTally tally;
+    QList<QString> assetOrder;
+    QHash<QString, QList<RecordFile>> filesByAsset;
     for (const ExportReportRow &row : rows) {
+        if (row.missing) {
+            ++tally.counts.missing;
+            tally.missingFiles.append(row.filename);
+            continue;
+        }
         if (!row.exported && !row.skipped) {
             tally.counts.errors += row.error ? 1 : 0;
             continue;
@@ -52,6 +61,7 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
         if (row.exported) {
             ++tally.counts.exported;
             tally.counts.exportedBytes += size;
+            tally.writtenPaths.insert(path);
         } else {
             ++tally.counts.skipped;
         }
@@ -64,12 +74,28 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
         }
         if (!uuid)
             continue;
-        if (!path.isEmpty())
-            tally.fileAssets.insert(path, *uuid);
-        const std::optional<QString> original = context.mainOriginalName(*uuid);
-        if (original && !path.isEmpty() && !isCopyOfOriginal(QFileInfo(path).fileName(), *original))
+        if (path.isEmpty()) {
+            // An older report form: the asset and its size, but no file to prove.
+            tally.records.append({*uuid, size, {}});
             continue;
-        tally.records.append({*uuid, size, path});
+        }
+        tally.fileAssets.insert(path, *uuid);
+        if (!filesByAsset.contains(*uuid))
+            assetOrder.append(*uuid);
+        filesByAsset[*uuid].append({path, size, {}});
+    }
+
+    for (const QString &uuid : std::as_const(assetOrder)) {
+        QList<RecordFile> files = filesByAsset.value(uuid);
+        // The main original's copy goes first; without one nothing of the asset is proven.
+        const std::optional<QString> original = context.mainOriginalName(uuid);
+        const auto main = std::find_if(files.begin(), files.end(), [&](const RecordFile &file) {
+            return !original || isCopyOfOriginal(QFileInfo(file.path).fileName(), *original);
+        });
+        if (main == files.end())
+            continue;
+        std::rotate(files.begin(), main, main + 1);
+        tally.records.append({uuid, files.first().fileSize, files.first().path, files});
     }
     return tally;
 }

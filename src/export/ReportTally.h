@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -22,12 +23,17 @@ struct ReportContext {
 // What a report says about a batch.
 struct ReportTally {
     OrvaneViewModel::BatchResult counts;
-    // One entry per written or up-to-date file that is its asset's main original, in
-    // report order. A RAW written beside a JPEG original is left out, so the recorded
-    // size compares like with like when the asset is later checked for deletion.
+    // One entry per asset whose main original was written or found up to date, in report
+    // order: the main original's copy as `path` and `fileSize`, and in `files` that copy
+    // followed by every other file of the asset (the RAW beside a JPEG). Digests are not
+    // taken here.
     QList<SSDExportDB::Entry> records;
+    // Files the tool wrote in this run (not found up to date), as recorded.
+    QSet<QString> writtenPaths;
     // Every written or up-to-date file whose asset is known: path -> asset identifier.
     QHash<QString, QString> fileAssets;
+    // Where each original the tool found missing would have gone.
+    QStringList missingFiles;
 };
 
 // Counts and records the rows. An asset and size the report does not give come from the

@@ -18,7 +18,7 @@ struct SSDExportRecord {
     QString path;
     // Every file written for the asset (main original first, then a RAW beside it), each
     // with its size and content digest. Older records have none and prove by size only.
-    QList<RecordFile> files;
+    QList<RecordFile> files = {};
 
     bool operator==(const SSDExportRecord &) const = default;
 };
@@ -40,7 +40,7 @@ public:
         QString uuid;
         qint64 fileSize = 0;
         QString path;
-        QList<RecordFile> files;
+        QList<RecordFile> files = {};
     };
     // Adds or replaces a record per entry, then rewrites the whole file; a failed write
     // leaves the records in memory only.

@@ -25,21 +25,16 @@ namespace {
 UploadAssetMap uploadAssetMap(OrvaneViewModel &engine) {
     UploadAssetMap map;
     for (auto it = engine.exportedFileAssets.cbegin(); it != engine.exportedFileAssets.cend(); ++it)
-        map.uuidByPath.insert(QFileInfo(it.key()).absoluteFilePath(), it.value());
+        map.addFile(QFileInfo(it.key()).absoluteFilePath(), it.value());
     QSet<QString> sharedNames;
     for (const PhotoAsset &asset : engine.eligibleAssets) {
         const QList<AssetResource> resources = engine.library().resources(asset);
         const AssetResource *original = mainResource(asset, resources);
-        if (!original)
-            continue;
-        const QString uuid = assetUUID(asset.localIdentifier);
-        const auto known = map.uuidByFileName.constFind(original->originalFilename);
-        if (known != map.uuidByFileName.constEnd() && known.value() != uuid)
+        if (original && !map.addOriginalName(original->originalFilename, assetUUID(asset.localIdentifier)))
             sharedNames.insert(original->originalFilename);
-        map.uuidByFileName.insert(original->originalFilename, uuid);
     }
     for (const QString &name : sharedNames)
-        map.uuidByFileName.remove(name);
+        map.removeOriginalName(name);
     return map;
 }
 
@@ -51,7 +46,9 @@ QString googleSummary(const UploadOutcome &outcome) {
         parts.append(QStringLiteral("%1 already in Google Photos").arg(outcome.skipped));
     if (outcome.failed >= 1)
         parts.append(QStringLiteral("%1 failed").arg(outcome.failed));
-    return QStringLiteral("✓ Google Photos: ") + parts.join(QStringLiteral(", "));
+    // A run where files failed does not read as a success.
+    const QString mark = outcome.failed >= 1 ? QStringLiteral("⚠ ") : QStringLiteral("✓ ");
+    return mark + QStringLiteral("Google Photos: ") + parts.join(QStringLiteral(", "));
 }
 
 // Names the temporary folder of the Google run under way, so that the next run can
@@ -95,7 +92,7 @@ void OrvaneViewModel::discardGoogleExportFolder() {
     destinationURLForDeinit = QUrl();
 }
 
-QCoro::Task<> OrvaneViewModel::googleHandOff() {
+QCoro::Task<UploadOutcome> OrvaneViewModel::googleHandOff() {
     QPointer<OrvaneViewModel> self(this);
     setProgressLabel(QStringLiteral("Uploading to Google Photos…"));
     appendLog(QStringLiteral("Starting Google Photos upload…"), LogColour::Secondary);
@@ -131,11 +128,14 @@ QCoro::Task<> OrvaneViewModel::googleHandOff() {
     const UploadOutcome outcome =
         co_await uploader.uploadFolder(folder, uploadAssetMap(*this), googleOAuth(), progress, self);
     if (!self)
-        co_return;
+        co_return outcome;
 
     setUploadPhase(false);
-    appendLog(googleSummary(outcome), outcome.uploaded >= 1 ? LogColour::Green : LogColour::Orange);
+    appendLog(googleSummary(outcome), outcome.failed == 0 && outcome.uploaded + outcome.skipped >= 1
+                                          ? LogColour::Green
+                                          : LogColour::Orange);
     discardGoogleExportFolder();
     appendLog(QStringLiteral("Temp folder cleaned up"), LogColour::Secondary);
     setProgressLabel(QStringLiteral("Upload to Google Photos complete"));
+    co_return outcome;
 }

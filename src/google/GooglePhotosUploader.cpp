@@ -126,6 +126,7 @@ QCoro::Task<UploadOutcome> GooglePhotosUploader::uploadFolder(QString folder, Up
                 log(QStringLiteral("⚠ Failed to upload %1: %2").arg(name, token.error().message),
                     LogColour::Orange);
                 ++outcome.failed;
+                outcome.failedFiles.append(name);
                 progress(outcome.uploaded, outcome.skipped, total, name);
                 continue;
             }
@@ -141,14 +142,17 @@ QCoro::Task<UploadOutcome> GooglePhotosUploader::uploadFolder(QString folder, Up
             created = co_await createMediaItems(uploadTokens, *accessToken);
         if (!created) {
             log(QStringLiteral("⚠ Batch create failed: %1").arg(created.error().message), LogColour::Orange);
-            outcome.failed += uploadTokens.size();
+            for (const UploadItem &item : std::as_const(uploadedItems))
+                notCreated(QFileInfo(item.url).fileName(), outcome);
             progress(outcome.uploaded, outcome.skipped, total, currentFile());
             continue;
         }
         QList<GooglePhotosUploadDB::Entry> entries;
-        for (qsizetype i = 0; i < uploadedItems.size() && i < created->size(); ++i) {
-            if (created->at(i))
+        for (qsizetype i = 0; i < uploadedItems.size(); ++i) {
+            if (i < created->size() && created->at(i))
                 entries.append({uploadedItems.at(i).assetUUID, uploadedItems.at(i).fileSize});
+            else
+                notCreated(QFileInfo(uploadedItems.at(i).url).fileName(), outcome);
         }
         outcome.uploaded += entries.size();
         setUploadedCount(outcome.uploaded);
@@ -181,6 +185,13 @@ std::optional<QList<UploadItem>> GooglePhotosUploader::eligibleFiles(const QStri
         items.append({path, assets.assetUUID(file), file.size()});
     }
     return items;
+}
+
+// A file whose bytes arrived but that Google did not turn into a media item.
+void GooglePhotosUploader::notCreated(const QString &name, UploadOutcome &outcome) const {
+    log(QStringLiteral("⚠ Google Photos did not create %1").arg(name), LogColour::Orange);
+    ++outcome.failed;
+    outcome.failedFiles.append(name);
 }
 
 bool GooglePhotosUploader::isAlreadyUploaded(const UploadItem &item) const {

@@ -3,6 +3,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/ObservedProperty.h"
 #include "google/UploadAssetMap.h"
+#include "google/UploadOutcome.h"
 #include "platform/Error.h"
 
 #include <QCoro/QCoroTask>
@@ -24,12 +25,6 @@ struct UploadItem {
     QString url; // path inside the export folder
     QString assetUUID;
     qint64 fileSize = 0; // 0 when the size could not be read
-};
-
-struct UploadOutcome {
-    qint64 uploaded = 0;
-    qint64 skipped = 0;
-    qint64 failed = 0;
 };
 
 // (uploaded so far, skipped so far, total, file name)
@@ -64,6 +59,7 @@ private:
     QCoro::Task<Result<QString>> uploadFile(UploadItem item, QString accessToken);
     // Whether each media item was created, in the order of the tokens sent.
     QCoro::Task<Result<QList<bool>>> createMediaItems(QStringList uploadTokens, QString accessToken);
+    void notCreated(const QString &name, UploadOutcome &outcome) const;
     bool isCancelled() const;
     void log(const QString &text, LogColour colour) const;
 

@@ -26,7 +26,7 @@ struct RecordFields {
     qint64 fileSize = 0;
     QDateTime date;
     QString path;
-    QList<RecordFile> files;
+    QList<RecordFile> files = {};
 };
 
 // Which members a database's records carry besides "uuid" and "fileSize".

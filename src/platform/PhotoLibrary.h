@@ -64,6 +64,9 @@ struct AssetResource {
     QString originalFilename;
     std::optional<qint64> fileSize;
     std::optional<bool> locallyAvailable;
+    // The file on this machine, when the library knows where it is and it is there;
+    // empty otherwise. An archived copy is compared with it byte for byte.
+    QString localPath;
 };
 
 struct AssetCollection {
@@ -135,6 +138,10 @@ public:
     // Where originals fetched from iCloud land; the free space of its volume bounds how
     // much may be downloaded at once.
     virtual QString originalsLocation() const { return QStringLiteral("/"); }
+
+    // The library's own folder, when it is one on this machine: the export tool is
+    // pointed at it, and no archive may lie inside it. Empty when unknown.
+    virtual QString bundlePath() const { return {}; }
 
     // Deletes the assets in one change block: all of them or none.
     virtual QCoro::Task<Status> deleteAssets(QList<PhotoAsset> assets) = 0;

@@ -177,8 +177,10 @@ QList<AssetResource> PhotosLibraryReader::resources(const PhotoAsset &asset) {
         out.originalFilename = m_snapshot->resourceFilename(*record, resource);
         out.fileSize = resource.dataLength;
         // Only files the database does not call local are looked for on disk.
-        out.locallyAvailable =
-            resource.localAvailability >= 1 || m_snapshot->originalFile(*record, resource).locallyAvailable;
+        const OriginalFile file = m_snapshot->originalFile(*record, resource);
+        out.locallyAvailable = resource.localAvailability >= 1 || file.locallyAvailable;
+        if (resource.isOriginal() && *out.locallyAvailable)
+            out.localPath = file.path;
     }
     return resources;
 }

@@ -38,7 +38,7 @@ public:
     // Fetched originals land in the bundle's originals folder.
     QString originalsLocation() const override { return m_bundlePath; }
 
-    QString bundlePath() const { return m_bundlePath; }
+    QString bundlePath() const override { return m_bundlePath; }
     // What the last read found (null before the first); its warnings name what was
     // read with caution, such as a Photos version newer than the newest known.
     SnapshotPointer snapshot() const { return m_snapshot; }

@@ -1,11 +1,26 @@
 #include "EngineFixture.h"
 #include "TestEnvironment.h"
+#include "platform/Config.h"
+#include "platform/FileDigest.h"
 #include "platform/Preferences.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
+
+// How an asset of the fixture was archived.
+struct Archived {
+    bool onDrive = false;
+    bool onGoogle = false;
+    QString name = {}; // the main original's file name; uuid-based when empty
+    // Recorded as today's exports record: every file with its SHA-256. Otherwise as
+    // records made before digests: the main original's path and size only.
+    bool withDigests = false;
+    bool raw = false;       // a RAW original beside the main one in the library
+    bool rawOnDrive = true; // with `raw`: its copy recorded on the drive too
+};
 
 // An export folder with real files for the drive records to point at.
 struct ArchiveFixture : EngineFixture {
@@ -15,18 +30,41 @@ struct ArchiveFixture : EngineFixture {
 
     ArchiveFixture() { QDir().mkpath(archive); }
 
-    // A library asset, scanned as eligible, optionally exported to the drive and/or Google.
-    void addExported(const QString &uuid, qint64 size, bool onDrive, bool onGoogle,
-                     const QString &name = {}) {
-        library.addAsset(uuid, MediaType::Image, "2001-01-01T00:00:00Z", size, true, name);
-        if (onDrive) {
-            const QString path = archive + "/" + uuid + ".JPG";
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.resize(size);
-            driveEntries.append({uuid, size, path});
+    // Writes `size` bytes that differ from file to file.
+    static QString writeFile(const QString &path, qint64 size) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(size, char('a' + qHash(path) % 26)));
+        file.close();
+        return *sha256OfFile(path);
+    }
+
+    // A library asset, scanned as eligible, archived as `how` says.
+    void addExported(const QString &uuid, qint64 size, const Archived &how = {}) {
+        FakePhotoLibrary::Asset &asset =
+            library.addAsset(uuid, MediaType::Image, "2001-01-01T00:00:00Z", size, true, how.name);
+        const QString stem = QFileInfo(asset.resources.first().originalFilename).completeBaseName();
+        if (how.raw) {
+            AssetResource raw;
+            raw.type = ResourceType::AlternatePhoto;
+            raw.originalFilename = stem + ".CR2";
+            raw.fileSize = size * 2;
+            raw.locallyAvailable = true;
+            asset.resources.append(raw);
         }
-        if (onGoogle)
+        if (how.onDrive) {
+            const QString path = archive + "/" + uuid + ".JPG";
+            SSDExportDB::Entry entry{uuid, size, path, {}};
+            const QString digest = writeFile(path, size);
+            if (how.withDigests)
+                entry.files.append({path, size, digest});
+            if (how.raw && how.rawOnDrive) {
+                const QString rawPath = archive + "/" + stem + ".CR2";
+                entry.files.append({rawPath, size * 2, writeFile(rawPath, size * 2)});
+            }
+            driveEntries.append(entry);
+        }
+        if (how.onGoogle)
             googleEntries.append({uuid, size});
     }
 
@@ -42,12 +80,22 @@ struct ArchiveFixture : EngineFixture {
         return engine;
     }
 
-    void runDeletion(bool includeGoogleOnly) {
-        QCoro::waitFor(engine->runDeletion(includeGoogleOnly, engine->currentScanSettings()));
+    DeletionOutcome runDeletion(bool includeGoogleOnly) {
+        return QCoro::waitFor(engine->runDeletion(includeGoogleOnly, engine->currentScanSettings()));
+    }
+
+    QStringList linesIn(LogColour colour) const {
+        QStringList lines;
+        for (const LogLine &line : engine->logLines())
+            if (line.colour == colour)
+                lines.append(line.text);
+        return lines;
     }
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Archived)
 
 class DeletionTest : public QObject {
     Q_OBJECT
@@ -61,12 +109,19 @@ private Q_SLOTS:
     void nothingVerifiedChangesNothing();
     void unmountedDriveVerifiesNothing();
     void historyAddsTheCountToTheNewestEntryOnly();
+    void everyOriginalIsProvenByItsContent_data();
+    void everyOriginalIsProvenByItsContent();
+    void quickCheckTrustsSizes();
+    void archiveInsideTheLibraryIsRefused_data();
+    void archiveInsideTheLibraryIsRefused();
+    void stopDuringVerificationDeletesNothing();
+    void historyCountsEachCommittedBatch();
 };
 
 void DeletionTest::deletesVerifiedAssetsInBatches() {
     ArchiveFixture f;
     for (int i = 0; i < 1234; ++i)
-        f.addExported(QString::number(i), 10, true, false);
+        f.addExported(QString::number(i), 10, {.onDrive = true});
     OrvaneViewModel &engine = f.scannedEngine();
     QStringList labels;
     connect(&engine, &OrvaneViewModel::progressLabelChanged, this,
@@ -88,7 +143,7 @@ void DeletionTest::deletesVerifiedAssetsInBatches() {
 void DeletionTest::failedBatchIsSkipped() {
     ArchiveFixture f;
     for (int i = 0; i < 1500; ++i)
-        f.addExported(QString::number(i), 10, true, false);
+        f.addExported(QString::number(i), 10, {.onDrive = true});
     OrvaneViewModel &engine = f.scannedEngine();
     f.library.deletionOutcomes = {Status{}, Status{Error("The operation couldn’t be completed.")}, Status{}};
     f.runDeletion(false);
@@ -100,14 +155,14 @@ void DeletionTest::failedBatchIsSkipped() {
 
 void DeletionTest::verificationRules() {
     ArchiveFixture f;
-    f.addExported("DRIVE", 100, true, false);
-    f.addExported("BOTH", 100, true, true);
-    f.addExported("GOOGLE", 100, false, true);
-    f.addExported("NONE", 100, false, false);
-    f.addExported("ERRORED", 100, true, false, "BROKEN.JPG");
-    f.addExported("RESIZED", 100, true, false);
-    f.addExported("GONEFROMDRIVE", 100, true, false);
-    f.addExported("NOPATH", 100, false, false);
+    f.addExported("DRIVE", 100, {.onDrive = true});
+    f.addExported("BOTH", 100, {.onDrive = true, .onGoogle = true});
+    f.addExported("GOOGLE", 100, {.onGoogle = true});
+    f.addExported("NONE", 100);
+    f.addExported("ERRORED", 100, {.onDrive = true, .name = "BROKEN.JPG"});
+    f.addExported("RESIZED", 100, {.onDrive = true});
+    f.addExported("GONEFROMDRIVE", 100, {.onDrive = true});
+    f.addExported("NOPATH", 100);
     OrvaneViewModel &engine = f.scannedEngine();
     f.ssdDB.recordExports(
         {{"RESIZED", 99, f.archive + "/RESIZED.JPG"}});  // record size differs from the original
@@ -116,7 +171,8 @@ void DeletionTest::verificationRules() {
     engine.erroredFilenames = {"BROKEN.JPG"};
 
     f.runDeletion(true);
-    QVERIFY(f.logTexts().contains("⚙ Verification: 2 on SSD, 1 Google Photos only, 4 not verified"));
+    QVERIFY(f.logTexts().contains(
+        "⚙ Verification: 2 on SSD, 1 Google Photos only, 4 not verified (2 on SSD by size only)"));
     QVERIFY(f.logTexts().contains("⚠ 1 errored file(s) will NOT be deleted — re-export first."));
     QVERIFY(f.logTexts().contains("⚠ 4 asset(s) not found in any export record — skipping."));
     QCOMPARE(f.library.deletedBatches,
@@ -125,8 +181,8 @@ void DeletionTest::verificationRules() {
 
 void DeletionTest::googleOnlyNeedsSecondConfirmation() {
     ArchiveFixture f;
-    f.addExported("DRIVE", 100, true, false);
-    f.addExported("GOOGLE", 100, false, true);
+    f.addExported("DRIVE", 100, {.onDrive = true});
+    f.addExported("GOOGLE", 100, {.onGoogle = true});
     OrvaneViewModel &engine = f.scannedEngine();
     engine.startDeletion(false);
     QTRY_VERIFY(engine.phase() == AppPhase::Ready);
@@ -143,7 +199,7 @@ void DeletionTest::googleOnlyNeedsSecondConfirmation() {
 
 void DeletionTest::requestDeleteOpensTheRightDialog() {
     ArchiveFixture f;
-    f.addExported("DRIVE", 100, true, false);
+    f.addExported("DRIVE", 100, {.onDrive = true});
     OrvaneViewModel &engine = f.scannedEngine();
     engine.setExportVerified(false);
     engine.requestDelete();
@@ -165,7 +221,7 @@ void DeletionTest::requestDeleteOpensTheRightDialog() {
 
 void DeletionTest::nothingVerifiedChangesNothing() {
     ArchiveFixture f;
-    f.addExported("NONE", 100, false, false);
+    f.addExported("NONE", 100);
     OrvaneViewModel &engine = f.scannedEngine();
     ArchiveRun run;
     engine.setHistoryRuns({run});
@@ -180,7 +236,7 @@ void DeletionTest::nothingVerifiedChangesNothing() {
 
 void DeletionTest::unmountedDriveVerifiesNothing() {
     ArchiveFixture f;
-    f.addExported("DRIVE", 100, true, false);
+    f.addExported("DRIVE", 100, {.onDrive = true});
     OrvaneViewModel &engine = f.scannedEngine();
     QDir(f.archive).removeRecursively();
     f.runDeletion(false);
@@ -199,8 +255,8 @@ void DeletionTest::unmountedDriveVerifiesNothing() {
 
 void DeletionTest::historyAddsTheCountToTheNewestEntryOnly() {
     ArchiveFixture f;
-    f.addExported("A", 100, true, false);
-    f.addExported("B", 100, true, false);
+    f.addExported("A", 100, {.onDrive = true});
+    f.addExported("B", 100, {.onDrive = true});
     OrvaneViewModel &engine = f.scannedEngine();
     ArchiveRun older, newer;
     older.id = QUuid::createUuid();
@@ -215,11 +271,173 @@ void DeletionTest::historyAddsTheCountToTheNewestEntryOnly() {
 
     // With no history, a deletion writes none.
     ArchiveFixture g;
-    g.addExported("C", 100, true, false);
+    g.addExported("C", 100, {.onDrive = true});
     g.scannedEngine();
     g.runDeletion(false);
     QVERIFY(g.engine->historyRuns().isEmpty());
     QVERIFY(!Preferences().contains("ov.history"));
+}
+
+// Each row: one asset, what happens to its files after the export, and whether it may go.
+void DeletionTest::everyOriginalIsProvenByItsContent_data() {
+    QTest::addColumn<Archived>("how");
+    QTest::addColumn<QString>("change"); // what happens on the drive after the export
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("named"); // the orange line that names the asset, if any
+
+    const Archived digests{.onDrive = true, .name = "IMG_1.JPG", .withDigests = true};
+    const Archived pair{.onDrive = true, .name = "IMG_1.JPG", .withDigests = true, .raw = true};
+    QTest::newRow("content as recorded") << digests << "" << true << "";
+    QTest::newRow("same size, other bytes")
+        << digests << "overwrite" << false
+        << "⚠ IMG_1.JPG: A.JPG on the drive: its bytes differ from the copy that was recorded — not deleted.";
+    QTest::newRow("truncated") << digests << "truncate" << false
+                               << "⚠ IMG_1.JPG: the copy is missing or changed on the drive — not deleted.";
+    QTest::newRow("record without digest") << Archived{.onDrive = true} << "" << true << "";
+    QTest::newRow("digest missing from a new record")
+        << digests << "forget digest" << false << "⚠ IMG_1.JPG: no content digest recorded — not deleted.";
+    QTest::newRow("RAW and JPEG both archived") << pair << "" << true << "";
+    QTest::newRow("RAW never archived")
+        << Archived{.onDrive = true,
+                    .name = "IMG_1.JPG",
+                    .withDigests = true,
+                    .raw = true,
+                    .rawOnDrive = false}
+        << "" << false << "⚠ IMG_1.JPG: RAW original not archived — not deleted.";
+    QTest::newRow("RAW removed from the drive")
+        << pair << "remove raw" << false
+        << "⚠ IMG_1.JPG: the RAW original's copy is missing or changed on the drive — not deleted.";
+    QTest::newRow("RAW pair recorded before digests")
+        << Archived{.onDrive = true, .name = "IMG_1.JPG", .raw = true, .rawOnDrive = false} << "" << false
+        << "⚠ IMG_1.JPG: RAW original not archived — not deleted.";
+    QTest::newRow("Google keeps no RAW") << Archived{.onGoogle = true, .name = "IMG_1.JPG", .raw = true} << ""
+                                         << false << "⚠ IMG_1.JPG: RAW original not archived — not deleted.";
+    QTest::newRow("Google with the RAW on the drive")
+        << Archived{.onDrive = true, .onGoogle = true, .name = "IMG_1.JPG", .withDigests = true, .raw = true}
+        << "remove main" << true << "";
+}
+
+void DeletionTest::everyOriginalIsProvenByItsContent() {
+    QFETCH(Archived, how);
+    QFETCH(QString, change);
+    QFETCH(bool, deleted);
+    QFETCH(QString, named);
+    ArchiveFixture f;
+    f.addExported("A", 100, how);
+    if (change == "forget digest")
+        f.driveEntries.first().files.first().sha256.clear();
+    OrvaneViewModel &engine = f.scannedEngine();
+    QFile main(f.archive + "/A.JPG");
+    if (change == "overwrite") {
+        main.open(QIODevice::WriteOnly);
+        main.write(QByteArray(100, '#'));
+        main.close();
+    } else if (change == "truncate") {
+        main.resize(60);
+    } else if (change == "remove raw") {
+        QFile::remove(f.archive + "/IMG_1.CR2");
+    } else if (change == "remove main") {
+        main.remove();
+    }
+
+    const DeletionOutcome outcome = f.runDeletion(true);
+    QCOMPARE(f.library.deletedBatches.size(), deleted ? 1 : 0);
+    QCOMPARE(outcome.deleted, deleted ? 1 : 0);
+    QCOMPARE(outcome.notVerified, deleted ? 0 : 1);
+    const QStringList orange = f.linesIn(LogColour::Orange);
+    if (!named.isEmpty())
+        QCOMPARE(orange.count(named), 1);
+    if (deleted)
+        QVERIFY(!engine.exportVerified());
+}
+
+void DeletionTest::quickCheckTrustsSizes() {
+    ArchiveFixture f;
+    Config::setOverride("ov.deletionCheck", "size");
+    f.addExported("A", 100, {.onDrive = true, .withDigests = true});
+    f.addExported("B", 100, {.onDrive = true});
+    f.scannedEngine();
+    QFile changed(f.archive + "/A.JPG");
+    changed.open(QIODevice::WriteOnly);
+    changed.write(QByteArray(100, '#'));
+    changed.close();
+    f.runDeletion(false);
+    Config::clearOverrides();
+    QVERIFY(f.logTexts().contains(
+        "⚙ Verification: 2 on SSD, 0 Google Photos only, 0 not verified (2 on SSD by size only)"));
+    QCOMPARE(f.library.deletedBatches.size(), 1);
+}
+
+void DeletionTest::archiveInsideTheLibraryIsRefused_data() {
+    QTest::addColumn<QString>("archive"); // relative to the fixture's folder
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("the library itself") << "Library.photoslibrary" << false;
+    QTest::newRow("nested") << "Library.photoslibrary/originals/Archive" << false;
+    QTest::newRow("through a link") << "Library.photoslibrary/Archive" << true;
+}
+
+void DeletionTest::archiveInsideTheLibraryIsRefused() {
+    QFETCH(QString, archive);
+    QFETCH(bool, throughLink);
+    ArchiveFixture f;
+    f.library.bundle = f.dir.filePath("Library.photoslibrary");
+    QDir().mkpath(f.dir.filePath(archive));
+    f.archive = f.dir.filePath(archive);
+    if (throughLink) {
+        f.archive = f.dir.filePath("Elsewhere");
+        QVERIFY(QFile::link(f.dir.filePath(archive), f.archive));
+    }
+    f.addExported("A", 100, {.onDrive = true, .withDigests = true});
+    OrvaneViewModel &engine = f.scannedEngine();
+    const DeletionOutcome outcome = f.runDeletion(false);
+    QVERIFY(outcome.refused);
+    QVERIFY(f.library.deletedBatches.isEmpty());
+    QCOMPARE(f.linesIn(LogColour::Red),
+             QStringList{
+                 QString("✗ The archive folder %1 lies inside the Photos library — nothing on it can prove "
+                         "a copy. Nothing was deleted.")
+                     .arg(f.archive)});
+
+    // An export there is refused before it starts.
+    engine.setDestinationURL(QUrl::fromLocalFile(f.archive));
+    engine.startExport();
+    QCOMPARE(engine.phase(), AppPhase::Done); // as the deletion left it: the export never ran
+    QVERIFY(engine.historyRuns().isEmpty());
+    QCOMPARE(f.linesIn(LogColour::Red).last(),
+             QString("✗ The destination %1 lies inside the Photos library — choose a folder outside it.")
+                 .arg(f.archive));
+}
+
+void DeletionTest::stopDuringVerificationDeletesNothing() {
+    ArchiveFixture f;
+    for (const char *uuid : {"A", "B", "C"})
+        f.addExported(uuid, 1000, {.onDrive = true, .withDigests = true});
+    OrvaneViewModel &engine = f.scannedEngine();
+    QCoro::Task<DeletionOutcome> run = engine.startDeletion(false);
+    engine.cancel(); // while the first file is read back
+    const DeletionOutcome outcome = QCoro::waitFor(std::move(run));
+    QVERIFY(outcome.stopped);
+    QVERIFY(f.library.deletedBatches.isEmpty());
+    QCOMPARE(engine.phase(), AppPhase::Done);
+    QVERIFY(engine.exportVerified()); // the user may try again
+    QVERIFY(!engine.isCancelled());
+    QCOMPARE(f.logTexts().last(), "Verification stopped — nothing was deleted.");
+}
+
+void DeletionTest::historyCountsEachCommittedBatch() {
+    ArchiveFixture f;
+    for (int i = 0; i < 1100; ++i)
+        f.addExported(QString::number(i), 10, {.onDrive = true});
+    OrvaneViewModel &engine = f.scannedEngine();
+    engine.setHistoryRuns({ArchiveRun{}});
+    QList<qint64> saved;
+    connect(&engine, &OrvaneViewModel::historyRunsChanged, this,
+            [&] { saved.append(engine.historyRuns().first().deleted); });
+    f.library.deletionOutcomes = {Status{}, Status{Error("gone")}, Status{}};
+    const DeletionOutcome outcome = f.runDeletion(false);
+    QCOMPARE(saved, (QList<qint64>{500, 600}));
+    QCOMPARE(outcome.deleted, 600);
+    QCOMPARE(outcome.failedBatches, 1);
 }
 
 ORVANE_TEST_MAIN(DeletionTest)

@@ -30,10 +30,19 @@ struct Archive {
     std::unique_ptr<OrvaneViewModel> engine;
 
     explicit Archive(const SampleLibraryOptions &options) {
+        prepare();
+        library = LibraryFixtures::writeSample(dir.path(), options);
+    }
+
+    // A copy of a real library, never the library itself.
+    explicit Archive(const QString &realLibrary) {
+        prepare();
+        library = LibraryFixtures::copyLibrary(realLibrary, dir.path());
+    }
+
+    void prepare() {
         Preferences().clear();
         Config::clearOverrides();
-        library = LibraryFixtures::writeSample(dir.path(), options);
-        Config::setOverride("ov.photosLibraryPath", library);
         Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_BIN_DIR) + "/osxphotos-standin");
         QDir().mkpath(dest);
     }
@@ -85,6 +94,8 @@ class EndToEndTest : public QObject {
 private Q_SLOTS:
     void exportThenDeleteVerified();
     void killedExportLosesNothingAndCopiesNothingTwice();
+    void realLibrariesLoseNoUnarchivedOriginal_data();
+    void realLibrariesLoseNoUnarchivedOriginal();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -173,6 +184,47 @@ void EndToEndTest::killedExportLosesNothingAndCopiesNothingTwice() {
     clean.scanned();
     clean.exportAll();
     QCOMPARE(files, clean.filesOnDrive());
+}
+
+void EndToEndTest::realLibrariesLoseNoUnarchivedOriginal_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Photos 9, RAW halves absent") << "Test-14.0.0.photoslibrary";
+    QTest::newRow("Photos 5, main originals absent") << "Test-Cloud-10.15.6.photoslibrary";
+}
+
+// Real libraries have originals that are not on the disk (a RAW half, iCloud-only files):
+// whatever the export did, no asset with an original absent from the drive is deleted.
+void EndToEndTest::realLibrariesLoseNoUnarchivedOriginal() {
+    QFETCH(QString, name);
+    SKIP_WITHOUT_SHARED_LIBRARY(source, name);
+    Archive archive(source);
+    OrvaneViewModel &engine = archive.scanned();
+    QSet<QString> incomplete; // assets with an original that is not in the library's folder
+    for (const PhotoAsset &asset : engine.eligibleAssets) {
+        for (const AssetResource &resource : archive.reader->resources(asset)) {
+            const bool original = resource.type == ResourceType::Photo ||
+                                  resource.type == ResourceType::Video ||
+                                  resource.type == ResourceType::AlternatePhoto;
+            if (original && !QFileInfo(resource.localPath).isFile())
+                incomplete.insert(asset.localIdentifier);
+        }
+    }
+    archive.exportAll();
+    const AssetList eligible = engine.eligibleAssets;
+    engine.setExportVerified(true);
+    QCoro::waitFor(engine.startDeletion(true));
+
+    OrvaneViewModel &after = archive.scanned();
+    QSet<QString> remaining;
+    for (const PhotoAsset &asset : after.eligibleAssets)
+        remaining.insert(asset.localIdentifier);
+    qsizetype deleted = 0;
+    for (const PhotoAsset &asset : eligible) {
+        if (incomplete.contains(asset.localIdentifier))
+            QVERIFY2(remaining.contains(asset.localIdentifier), qPrintable(asset.localIdentifier));
+        deleted += remaining.contains(asset.localIdentifier) ? 0 : 1;
+    }
+    QVERIFY2(deleted >= 1, qPrintable(archive.log().join(QLatin1Char('\n'))));
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)

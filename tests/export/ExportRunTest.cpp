@@ -2,6 +2,8 @@
 #include "TestEnvironment.h"
 #include "platform/Config.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,8 @@ struct ExportFixture : EngineFixture {
         Config::setOverride("ov.osxphotosPath",
                             QStringLiteral(ORVANE_SOURCE_DIR) + "/tests/support/tools/fake-osxphotos.sh");
         qputenv("FAKE_TOOL_LOG", toolLog.toUtf8());
-        qunsetenv("FAKE_TOOL_SLEEP");
+        for (const char *name : {"FAKE_TOOL_SLEEP", "FAKE_TOOL_MISSING", "FAKE_TOOL_EXIT"})
+            qunsetenv(name);
     }
 
     void addAssets(const QString &prefix, int count, qint64 size, bool local) {
@@ -48,10 +51,7 @@ struct ExportFixture : EngineFixture {
         return engine;
     }
 
-    void exportAndWait() {
-        engine->startExport();
-        QTRY_VERIFY_WITH_TIMEOUT(engine->phase() == AppPhase::Done, 20000);
-    }
+    ExportOutcome exportAndWait() { return QCoro::waitFor(engine->startExport()); }
 
     QStringList toolRuns() const {
         QFile file(toolLog);
@@ -76,6 +76,8 @@ class ExportRunTest : public QObject {
 
 private Q_SLOTS:
     void localOnlyPipeline();
+    void outcomeSaysWhatWasArchived_data();
+    void outcomeSaysWhatWasArchived();
     void cloudAssetsComeInChunks();
     void everythingFitsOneChunk();
     void destinationTooSmallAtStart();
@@ -111,6 +113,38 @@ void ExportRunTest::localOnlyPipeline() {
     QCOMPARE(run.exportDestination, ExportDestination::LocalFolder);
     QCOMPARE(run.ageLabel, "2 years");
     QCOMPARE(engine.exportedDestinationURL.toLocalFile(), f.dest);
+}
+
+void ExportRunTest::outcomeSaysWhatWasArchived_data() {
+    QTest::addColumn<QByteArray>("missing");  // FAKE_TOOL_MISSING
+    QTest::addColumn<QByteArray>("exitCode"); // FAKE_TOOL_EXIT
+    QTest::addColumn<qint64>("exported");
+    QTest::addColumn<qint64>("notArchived");
+    QTest::addColumn<qint64>("errors");
+    QTest::newRow("everything archived") << QByteArray() << QByteArray() << 3LL << 0LL << 0LL;
+    QTest::newRow("an original missing") << QByteArray("L1") << QByteArray() << 2LL << 1LL << 1LL;
+    QTest::newRow("the tool fails") << QByteArray() << QByteArray("1") << 0LL << 3LL << 1LL;
+}
+
+void ExportRunTest::outcomeSaysWhatWasArchived() {
+    QFETCH(QByteArray, missing);
+    QFETCH(QByteArray, exitCode);
+    QFETCH(qint64, exported);
+    QFETCH(qint64, notArchived);
+    QFETCH(qint64, errors);
+    ExportFixture f;
+    qputenv("FAKE_TOOL_MISSING", missing);
+    qputenv("FAKE_TOOL_EXIT", exitCode);
+    f.addAssets("L", 3, 100, true);
+    OrvaneViewModel &engine = f.readyEngine();
+    const ExportOutcome outcome = f.exportAndWait();
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.exported, exported);
+    QCOMPARE(outcome.notArchived, notArchived);
+    QCOMPARE(outcome.errors, errors);
+    QCOMPARE(outcome.complete(), notArchived == 0);
+    // The history says the same.
+    QCOMPARE(engine.historyRuns().first().errors, errors);
 }
 
 void ExportRunTest::cloudAssetsComeInChunks() {
@@ -175,7 +209,8 @@ void ExportRunTest::destinationFillsUp() {
     OrvaneViewModel &engine = f.readyEngine();
     f.exportAndWait();
     QVERIFY(f.logTexts().contains("✗ Destination full (3.0 GB). Stopping — 2 assets not exported."));
-    QVERIFY(f.logTexts().last().startsWith("✓ Done — Exported: 2"));
+    QVERIFY(f.logTexts().at(f.logTexts().size() - 2).startsWith("✓ Done — Exported: 2"));
+    QCOMPARE(f.logTexts().last(), "⚠ 2 eligible asset(s) not archived — they stay in the library.");
     QCOMPARE(engine.historyRuns().size(), 1);
     QCOMPARE(f.toolRuns(), (QStringList{"C0 C1"}));
 }

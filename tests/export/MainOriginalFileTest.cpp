@@ -30,6 +30,12 @@ private Q_SLOTS:
                                            << "a/b.jpg" << true;
         QTest::newRow("stem with dots") << "my.trip.heic"
                                         << "my.trip.heic" << true;
+        QTest::newRow("composed copy of a decomposed name")
+            << QStringLiteral("Fr\u00edtest.jpg") << QStringLiteral("Fri\u0301test.jpg") << true;
+        QTest::newRow("decomposed copy of a composed name")
+            << QStringLiteral("Fri\u0301test (1).jpg") << QStringLiteral("Fr\u00edtest.jpg") << true;
+        QTest::newRow("accent is not another letter")
+            << QStringLiteral("Fritest.jpg") << QStringLiteral("Fri\u0301test.jpg") << false;
     }
 
     void match() {

@@ -4,11 +4,12 @@
 
 #include "export/BatchOutputHandler.h"
 #include "export/EngineLocations.h"
-#include "platform/AppPaths.h"
 #include "export/ExportStateDatabaseName.h"
+#include "platform/AppPaths.h"
 #include "platform/Config.h"
 
 #include <QCoro/QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -22,6 +23,10 @@ using Counts = QList<qint64>; // exported, skipped, errors, exportedBytes
 
 Counts countsOf(const OrvaneViewModel::BatchResult &result) {
     return {result.exported, result.skipped, result.errors, result.exportedBytes};
+}
+
+QString sha256(const QByteArray &data) {
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
 
 QByteArray readFile(const QString &path) {
@@ -140,7 +145,7 @@ private Q_SLOTS:
 
     void commandLine() {
         QTemporaryDir library;
-        Config::setOverride(QStringLiteral("ov.photosLibraryPath"), library.path());
+        m_fixture->library.bundle = library.path();
         qputenv("ORVANE_RUNNER_MARK", "inherited");
         m_tool->install("exit 0");
 
@@ -363,8 +368,12 @@ private Q_SLOTS:
                           ",\n" + toolRow(real + folder + "d.jpg", false, false, {}, true) + "]");
         m_tool->install("exit 0");
 
+        // The copy error and the missing original both count as errors; the missing one is named.
         QCOMPARE(countsOf(run({"AAAA/L0/001", "BBBB/L0/001", "CCCC", "DDDD"}, {}, google)),
-                 (Counts{2, 1, 1, 4000}));
+                 (Counts{2, 1, 2, 4000}));
+        QCOMPARE(
+            logLinesWith(QStringLiteral("d.jpg")),
+            (QList<LogLine>{{QStringLiteral("⚠ Not archived, original missing: d.jpg"), LogColour::Orange}}));
 
         const QString shown = m_dest + folder;
         QCOMPARE(engine().exportedFileAssets, (QHash<QString, QString>{{shown + "IMG_1.JPG", "AAAA"},
@@ -378,8 +387,80 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 2);
         QCOMPARE(records.value("AAAA").fileSize, 1000);
         QCOMPARE(records.value("AAAA").path, shown + "IMG_1.JPG");
+        // Every file of the asset, the main original first, each with its content digest.
+        QCOMPARE(records.value("AAAA").files,
+                 (QList<RecordFile>{{shown + "IMG_1.JPG", 1000, sha256(QByteArray(1000, 'j'))},
+                                    {shown + "IMG_1.CR2", 3000, sha256(QByteArray(3000, 'r'))}}));
         QCOMPARE(records.value("BBBB").fileSize, 500);
         QCOMPARE(records.value("BBBB").path, shown + "IMG_2.HEIC");
+        QCOMPARE(records.value("BBBB").files,
+                 (QList<RecordFile>{{shown + "IMG_2.HEIC", 500, sha256(QByteArray(500, 'h'))}}));
+    }
+
+    // The library keeps a name as the Mac's file system gave it, often decomposed; the tool
+    // writes it composed. Both are the same original.
+    void composedAndDecomposedNamesMatch_data() {
+        QTest::addColumn<QString>("libraryName");
+        QTest::addColumn<QString>("toolName");
+        const QString decomposed = QStringLiteral("Fri\u0301test.jpg");
+        const QString composed = QStringLiteral("Fr\u00edtest.jpg");
+        QTest::newRow("decomposed in the library") << decomposed << composed;
+        QTest::newRow("composed in both") << composed << composed;
+        QTest::newRow("decomposed in both") << decomposed << decomposed;
+        QTest::newRow("case and composition") << QStringLiteral("FRI\u0301TEST.JPG") << composed;
+    }
+
+    void composedAndDecomposedNamesMatch() {
+        QFETCH(QString, libraryName);
+        QFETCH(QString, toolName);
+        m_fixture->library.addAsset(QStringLiteral("AAAA"), MediaType::Image, {}, 4, true, libraryName);
+        engine().eligibleAssets.append(m_fixture->library.assets.first().asset);
+        const QString file = m_dest + QStringLiteral("/2020/May/") + toolName;
+        writeFile(file, "jpeg");
+        m_tool->setExportState({{QStringLiteral("2020/May/") + toolName, "AAAA"}});
+        m_tool->setReport("[" + toolRow(file, true, false) + "]");
+        m_tool->install("exit 0");
+        run({"AAAA"});
+        QCOMPARE(m_fixture->ssdDB.records().value("AAAA").path, file);
+    }
+
+    // A copy is read back once written; where the library's original is here, the two must
+    // hold the same bytes. A file found up to date keeps the digest recorded before.
+    void copiesAreProvenAgainstTheLibrary() {
+        FakePhotoLibrary &library = m_fixture->library;
+        const QString originals = m_fixture->dir.filePath(QStringLiteral("originals"));
+        const auto addAsset = [&](const QString &uuid, const QByteArray &original) {
+            FakePhotoLibrary::Asset &asset =
+                library.addAsset(uuid, MediaType::Image, {}, original.size(), true, uuid + ".JPG");
+            asset.resources.first().localPath = originals + "/" + uuid;
+            writeFile(asset.resources.first().localPath, original);
+            engine().eligibleAssets.append(asset.asset);
+        };
+        addAsset(QStringLiteral("SAME"), "same bytes");
+        addAsset(QStringLiteral("DIFF"), "other data");
+        addAsset(QStringLiteral("KEPT"), "up to date");
+        const QString folder = m_dest + QStringLiteral("/2020/May/");
+        writeFile(folder + "SAME.JPG", "same bytes");
+        writeFile(folder + "DIFF.JPG", "bytes here");
+        writeFile(folder + "KEPT.JPG", "up to date");
+        m_fixture->ssdDB.recordExports(
+            {{"KEPT", 10, folder + "KEPT.JPG", {{folder + "KEPT.JPG", 10, "recorded"}}}});
+        m_tool->setExportState(
+            {{"2020/May/SAME.JPG", "SAME"}, {"2020/May/DIFF.JPG", "DIFF"}, {"2020/May/KEPT.JPG", "KEPT"}});
+        m_tool->setReport("[" + toolRow(folder + "SAME.JPG", true, false) + ",\n" +
+                          toolRow(folder + "DIFF.JPG", true, false) + ",\n" +
+                          toolRow(folder + "KEPT.JPG", false, true) + "]");
+        m_tool->install("exit 0");
+
+        QCOMPARE(countsOf(run({"SAME", "DIFF", "KEPT"})), (Counts{2, 1, 1, 20}));
+        const auto &records = m_fixture->ssdDB.records();
+        QCOMPARE(records.value("SAME").files.first().sha256, sha256("same bytes"));
+        QVERIFY(!records.contains("DIFF"));
+        QCOMPARE(records.value("KEPT").files.first().sha256, "recorded");
+        QCOMPARE(logLinesWith("DIFF.JPG").size(), 1);
+        QCOMPARE(logLinesWith("DIFF.JPG").first().text,
+                 "✗ DIFF.JPG differs from the library's original — not recorded");
+        QCOMPARE(logLinesWith("DIFF.JPG").first().colour, LogColour::Red);
     }
 
     // An older report form names the asset and the size itself.
@@ -465,7 +546,7 @@ private Q_SLOTS:
     }
 
     void lateLinesOfAnEarlierRunAreDropped() {
-        BatchOutputHandler handler(engine(), {QUuid::createUuid(), 10, 10, 0, 1});
+        BatchOutputHandler handler(engine(), {QUuid::createUuid(), 10, 10, 0, 1, {}});
         engine().batchRunToken = QUuid::createUuid();
         handler.handle(
             {QStringLiteral("Exported new file /d/a.jpg"), QStringLiteral("Error exporting photo")});
@@ -473,11 +554,14 @@ private Q_SLOTS:
         QVERIFY(engine().logLines().isEmpty());
     }
 
+    // The tool ending with a failure of its own is an error of the batch, not a success.
     void failingExitIsReported() {
         m_tool->install("exit 3");
-        run({"AAAA"});
-        QCOMPARE(logLinesWith(QStringLiteral("osxphotos exited")),
-                 (QList<LogLine>{{QStringLiteral("⚠ osxphotos exited with code 3"), LogColour::Orange}}));
+        const OrvaneViewModel::BatchResult result = run({"AAAA"});
+        QVERIFY(result.toolFailed);
+        QCOMPARE(result.errors, 1);
+        QCOMPARE(logLinesWith(QStringLiteral("osxphotos failed")),
+                 (QList<LogLine>{{QStringLiteral("✗ osxphotos failed (exit code 3)"), LogColour::Red}}));
     }
 
     // A stopped tool that ignores the request is killed; the rows it finished (in a

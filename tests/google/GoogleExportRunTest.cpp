@@ -83,10 +83,10 @@ private Q_SLOTS:
             << false << 3 << QStringLiteral("✓ Google Photos: 7 uploaded, 3 already in Google Photos")
             << LogColour::Green;
         QTest::newRow("7 fail, 3 recorded")
-            << true << 3 << QStringLiteral("✓ Google Photos: 3 already in Google Photos, 7 failed")
+            << true << 3 << QStringLiteral("⚠ Google Photos: 3 already in Google Photos, 7 failed")
             << LogColour::Orange;
         QTest::newRow("every file fails")
-            << true << 0 << QStringLiteral("✓ Google Photos: 10 failed") << LogColour::Orange;
+            << true << 0 << QStringLiteral("⚠ Google Photos: 10 failed") << LogColour::Orange;
     }
 
     void handOffUploadsReportsAndCleansUp() {

@@ -144,13 +144,14 @@ private Q_SLOTS:
                                        {QStringLiteral("uuid-same"), 3},
                                        {QStringLiteral("uuid-changed"), 4}});
         UploadAssetMap assets;
-        assets.uuidByFileName = {{QStringLiteral("a.jpg"), QStringLiteral("uuid-a")},
-                                 {QStringLiteral("IMG_0001.JPG"), QStringLiteral("uuid-by-name")},
-                                 {QStringLiteral("size-unknown.jpg"), QStringLiteral("uuid-size0")},
-                                 {QStringLiteral("same-size.jpg"), QStringLiteral("uuid-same")},
-                                 {QStringLiteral("changed.jpg"), QStringLiteral("uuid-changed")}};
-        assets.uuidByPath = {{firstCamera, QStringLiteral("uuid-camera-1")},
-                             {secondCamera, QStringLiteral("uuid-camera-2")}};
+        for (const auto &[name, uuid] : {std::pair{"a.jpg", "uuid-a"},
+                                         {"IMG_0001.JPG", "uuid-by-name"},
+                                         {"size-unknown.jpg", "uuid-size0"},
+                                         {"same-size.jpg", "uuid-same"},
+                                         {"changed.jpg", "uuid-changed"}})
+            assets.addOriginalName(QString::fromUtf8(name), QString::fromUtf8(uuid));
+        assets.addFile(firstCamera, QStringLiteral("uuid-camera-1"));
+        assets.addFile(secondCamera, QStringLiteral("uuid-camera-2"));
         UploadRun run(f, assets);
 
         QCOMPARE(run.outcome.uploaded, 5);
@@ -196,7 +197,11 @@ private Q_SLOTS:
 
         const int expected = created ? 50 : 49;
         QCOMPARE(run.outcome.uploaded, expected);
-        QCOMPARE(run.outcome.failed, 0);
+        // A rejected item is a failure, and named.
+        QCOMPARE(run.outcome.failedFiles, created ? QStringList{} : QStringList{"02.jpg"});
+        QCOMPARE(run.outcome.failed, created ? 0 : 1);
+        QCOMPARE(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 02.jpg")),
+                 !created);
         QCOMPARE(run.uploader.uploadedCount(), expected);
         QCOMPARE(f.base.googleDB.records().contains(QStringLiteral("02.jpg")), created);
         QCOMPARE(f.base.googleDB.records().size(), expected);
@@ -257,6 +262,8 @@ private Q_SLOTS:
         UploadRun run(f);
 
         QCOMPARE(run.outcome.failed, 50);
+        QCOMPARE(run.outcome.failedFiles.size(), 50);
+        QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 49.jpg")));
         QCOMPARE(run.outcome.uploaded, 5);
         QCOMPARE(f.base.googleDB.records().size(), 5);
         QJsonParseError parseError;

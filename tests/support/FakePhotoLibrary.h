@@ -71,6 +71,10 @@ public:
                            VideoResultHandler handler) override;
     void cancelRequest(RequestId id) override;
     QCoro::Task<Status> deleteAssets(QList<PhotoAsset> assets) override;
+    QString bundlePath() const override { return bundle; }
+
+    // The folder the library claims as its own; none by default.
+    QString bundle;
 
 private:
     const Asset *find(const PhotoAsset &asset) const;

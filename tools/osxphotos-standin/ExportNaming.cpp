@@ -44,8 +44,9 @@ QString folder(qint64 wallClockSeconds) {
 }
 
 QString fileName(const QString &originalName) {
-    // Stem plus suffix is the whole name again; only the "/" needs replacing.
-    return QString(originalName).replace(QLatin1Char('/'), QLatin1Char(':'));
+    // Stem plus suffix is the whole name again; only the "/" needs replacing. The tool
+    // composes the name, however the library kept it.
+    return originalName.normalized(QString::NormalizationForm_C).replace(QLatin1Char('/'), QLatin1Char(':'));
 }
 
 QString rawFileName(const QString &exportedName, const QString &rawSuffix) {
