@@ -1,5 +1,6 @@
 #include "account/SupabaseManager.h"
 
+#include "platform/ApplicationShared.h"
 #include "platform/Config.h"
 #include "platform/SecretStore.h"
 
@@ -23,8 +24,7 @@ std::optional<QString> serverMessage(const QByteArray &body) {
 } // namespace
 
 SupabaseManager &SupabaseManager::shared() {
-    static SupabaseManager manager(SecretStore::shared());
-    return manager;
+    return applicationShared<SupabaseManager>([] { return new SupabaseManager(SecretStore::shared()); });
 }
 
 SupabaseManager::SupabaseManager(SecretStore &secrets, QObject *parent)

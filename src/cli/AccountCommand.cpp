@@ -3,6 +3,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/KeyringNotice.h"
 #include "cli/WaitForRestore.h"
 #include "platform/SecretStore.h"
 
@@ -19,16 +20,18 @@ const QString usage = QStringLiteral(
     "(passwords are read from standard input)");
 
 // One line of standard input, unechoed when it is a terminal, so a password never
-// appears on the screen or in the process list.
+// appears on the screen or in the process list. Echo goes off before the prompt shows:
+// whatever is typed once it is visible stays hidden.
 QString readSecretLine(const QString &prompt) {
     const bool terminal = ::isatty(STDIN_FILENO);
     termios saved{};
     if (terminal) {
-        std::fputs(prompt.toUtf8().constData(), stderr);
         ::tcgetattr(STDIN_FILENO, &saved);
         termios silent = saved;
         silent.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        std::fputs(prompt.toUtf8().constData(), stderr);
+        std::fflush(stderr);
     }
     std::string line;
     std::getline(std::cin, line);
@@ -88,6 +91,8 @@ QCoro::Task<int> runAccountCommand(QStringList arguments) {
             "no account service configured; set ORVANE_SUPABASE_URL and ORVANE_SUPABASE_ANON_KEY"));
         co_return ExitFailure;
     }
+    QObject noticeContext;
+    printKeyringNotice(&noticeContext);
     co_await untilRestored(account);
     AuthViewModel form(account);
     form.setEmail(parser.value(QStringLiteral("email")));

@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "cli/Console.h"
+#include "cli/ProgressLine.h"
 #include "engine/LibraryLocation.h"
 #include "platform/AppPaths.h"
 #include "platform/Config.h"
@@ -20,6 +21,8 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &arguments, in
                            .arg(parser.positionalArguments().value(maxPositional)));
         return false;
     }
+    if (parser.optionNames().contains(QStringLiteral("json")))
+        Console::logToStandardError();
     return true;
 }
 

@@ -1,9 +1,14 @@
 #include "cli/Console.h"
 
+#include "cli/StatusLine.h"
+
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+FILE *logStream = stdout;
+StatusLine *statusLine = nullptr;
 
 const char *colourCode(LogColour colour) {
     switch (colour) {
@@ -19,26 +24,45 @@ const char *colourCode(LogColour colour) {
     return "\033[2m";
 }
 
+void print(FILE *stream, const QString &text) {
+    if (statusLine)
+        statusLine->clear();
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+    if (statusLine)
+        statusLine->restore();
+}
+
 } // namespace
 
 namespace Console {
 
 void out(const QString &text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    print(stdout, text);
 }
 
 void error(const QString &message) {
-    std::fputs(("orvane: " + message + QLatin1Char('\n')).toUtf8().constData(), stderr);
-    std::fflush(stderr);
+    print(stderr, QStringLiteral("orvane: ") + message + QLatin1Char('\n'));
 }
 
 void logLine(const LogLine &line) {
-    static const bool terminal = ::isatty(STDOUT_FILENO);
-    if (terminal)
-        out(QString::fromLatin1(colourCode(line.colour)) + line.text + QStringLiteral("\033[0m\n"));
+    if (::isatty(::fileno(logStream)))
+        print(logStream,
+              QString::fromLatin1(colourCode(line.colour)) + line.text + QStringLiteral("\033[0m\n"));
     else
-        out(line.text + QLatin1Char('\n'));
+        print(logStream, line.text + QLatin1Char('\n'));
+}
+
+void note(const QString &text) {
+    print(logStream, text);
+}
+
+void logToStandardError() {
+    logStream = stderr;
+}
+
+void setStatusLine(StatusLine *line) {
+    statusLine = line;
 }
 
 } // namespace Console

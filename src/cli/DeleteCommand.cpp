@@ -4,6 +4,7 @@
 #include "cli/RuleOptions.h"
 #include "cli/ScanRunner.h"
 #include "engine/DeletionPrompts.h"
+#include "platform/RunLock.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTextStream>
@@ -39,6 +40,9 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
     });
     if (!parseArguments(parser, arguments))
         co_return ExitUsage;
+    const std::unique_ptr<RunLock> lock = lockDataFolder();
+    if (!lock)
+        co_return ExitFailure;
     const ScannedSession scanned = co_await openAndScan(parser);
     if (scanned.exitStatus != ExitOk)
         co_return scanned.exitStatus;

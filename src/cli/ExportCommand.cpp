@@ -5,6 +5,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/RuleOptions.h"
 #include "cli/ScanRunner.h"
+#include "platform/RunLock.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -30,6 +31,17 @@ QJsonObject exportResult(const OrvaneViewModel &engine, bool finished) {
     };
 }
 
+// Why --to cannot name the folder, if it cannot.
+std::optional<QString> destinationRefusal(const QString &to) {
+    if (to.trimmed().isEmpty())
+        return QStringLiteral("--to needs a folder");
+    // Bytes that are not UTF-8 arrive as replacement characters; a folder made from
+    // them would carry another name than the one asked for.
+    if (to.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("--to: the path is not valid UTF-8; choose a folder whose name is");
+    return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<int> runExportCommand(QStringList arguments) {
@@ -48,19 +60,27 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
         Console::error(QStringLiteral("export needs exactly one of --to DIR and --google"));
         co_return ExitUsage;
     }
-    QString folder;
+    const QString to = parser.value(QStringLiteral("to"));
     if (!google) {
-        folder = QFileInfo(parser.value(QStringLiteral("to"))).absoluteFilePath();
-        if (!QDir().mkpath(folder)) {
-            Console::error(QStringLiteral("cannot create the folder %1").arg(folder));
-            co_return ExitFailure;
+        if (const std::optional<QString> refusal = destinationRefusal(to)) {
+            Console::error(*refusal);
+            co_return ExitUsage;
         }
     }
+    const std::unique_ptr<RunLock> lock = lockDataFolder();
+    if (!lock)
+        co_return ExitFailure;
     const ScannedSession scanned = co_await openAndScan(parser);
     if (scanned.exitStatus != ExitOk)
         co_return scanned.exitStatus;
     OrvaneViewModel &engine = *scanned.session->engine;
 
+    // Made only now, so that a refused library or rule leaves nothing behind.
+    const QString folder = google ? QString() : QFileInfo(to).absoluteFilePath();
+    if (!google && !QDir().mkpath(folder)) {
+        Console::error(QStringLiteral("cannot create the folder %1").arg(folder));
+        co_return ExitFailure;
+    }
     if (google) {
         engine.setExportDestination(ExportDestination::GooglePhotos);
     } else {
@@ -69,7 +89,7 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
         engine.destinationURLForDeinit = engine.destinationURL();
     }
     if (!engine.canExport()) {
-        Console::out(QStringLiteral("Nothing to export.\n"));
+        Console::note(QStringLiteral("Nothing to export.\n"));
         if (parser.isSet(QStringLiteral("json")))
             JsonOutput::print(exportResult(engine, false));
         co_return ExitOk;

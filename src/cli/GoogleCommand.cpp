@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/InterruptHandler.h"
+#include "cli/KeyringNotice.h"
 #include "cli/WaitForRestore.h"
 #include "google/GoogleOAuthManager.h"
 #include "platform/SecretStore.h"
@@ -72,6 +73,8 @@ QCoro::Task<int> runGoogleCommand(QStringList arguments) {
         Console::error(usage);
         co_return ExitUsage;
     }
+    QObject noticeContext;
+    printKeyringNotice(&noticeContext);
     GoogleOAuthManager &oauth = GoogleOAuthManager::shared();
     co_await untilRestored(oauth);
 

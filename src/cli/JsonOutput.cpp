@@ -1,8 +1,9 @@
 #include "cli/JsonOutput.h"
 
-#include "cli/Console.h"
-
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace JsonOutput {
 
@@ -37,16 +38,32 @@ QJsonArray identifiers(const AssetList &assets) {
     return list;
 }
 
+namespace {
+
+QJsonObject sizesObject(const SizeMap &sizes) {
+    // A JSON object keeps its keys sorted: inserted in hash order, each key shifts the
+    // ones after it (quadratic over a quarter million assets); in key order each goes last.
+    QList<SizeMap::const_iterator> entries;
+    entries.reserve(sizes.size());
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        entries.append(it);
+    std::sort(entries.begin(), entries.end(),
+              [](SizeMap::const_iterator a, SizeMap::const_iterator b) { return a.key() < b.key(); });
+    QJsonObject object;
+    for (const SizeMap::const_iterator &entry : std::as_const(entries))
+        object.insert(entry.key(), entry.value());
+    return object;
+}
+
+} // namespace
+
 QJsonObject scanResult(const OrvaneViewModel &engine) {
-    QJsonObject sizes;
-    for (auto it = engine.assetFileSizes.cbegin(); it != engine.assetFileSizes.cend(); ++it)
-        sizes.insert(it.key(), it.value());
     return {
         {QStringLiteral("stats"), stats(engine.stats())},
         {QStringLiteral("eligible"), identifiers(engine.eligibleAssets)},
         {QStringLiteral("local"), identifiers(engine.eligibleLocalAssets)},
         {QStringLiteral("cloud"), identifiers(engine.eligibleCloudAssets)},
-        {QStringLiteral("sizes"), sizes},
+        {QStringLiteral("sizes"), sizesObject(engine.assetFileSizes)},
     };
 }
 
@@ -58,7 +75,9 @@ QJsonObject archiveRun(const ArchiveRun &run) {
 }
 
 void print(const QJsonObject &object) {
-    Console::out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace JsonOutput

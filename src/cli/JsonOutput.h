@@ -13,6 +13,7 @@ QJsonObject stats(const LibraryStats &stats);
 QJsonArray identifiers(const AssetList &assets);
 QJsonObject scanResult(const OrvaneViewModel &engine);
 QJsonObject archiveRun(const ArchiveRun &run);
+// The document alone on standard output.
 void print(const QJsonObject &object);
 
 } // namespace JsonOutput

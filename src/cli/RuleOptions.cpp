@@ -2,6 +2,10 @@
 
 #include "engine/OrvaneViewModel.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace RuleOptions {
 
 namespace {
@@ -18,7 +22,7 @@ void add(QCommandLineParser &parser) {
          QStringLiteral("YYYY-MM-DD")},
         {QStringLiteral("keep-favourites"), QStringLiteral("Protect favourites."), QStringLiteral("yes|no")},
         {QStringLiteral("protect-albums"), QStringLiteral("Albums whose members are kept."),
-         QStringLiteral("all|none|ID,ID…")},
+         QStringLiteral("all|none|ID-or-title,…")},
         {QStringLiteral("photos-only"), QStringLiteral("Only photos are eligible.")},
         {QStringLiteral("videos-only"), QStringLiteral("Only videos are eligible.")},
         {QStringLiteral("local-only"), QStringLiteral("Skip originals that are only in iCloud.")},
@@ -37,7 +41,12 @@ Result<Rules> read(const QCommandLineParser &parser) {
         rules.ageIndex = index;
     }
     if (parser.isSet(QStringLiteral("cutoff"))) {
-        const QDate date = QDate::fromString(parser.value(QStringLiteral("cutoff")), Qt::ISODate);
+        // Strictly the date: Qt's ISO reading would take "2020-01-01T10:00" and trailing text.
+        const QString value = parser.value(QStringLiteral("cutoff"));
+        static const QRegularExpression dateForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        const QDate date = dateForm.match(value).hasMatch()
+                               ? QDate::fromString(value, QStringLiteral("yyyy-MM-dd"))
+                               : QDate();
         if (!date.isValid())
             return Error(QStringLiteral("--cutoff must be a date written YYYY-MM-DD"));
         rules.cutoff = date;
@@ -52,10 +61,13 @@ Result<Rules> read(const QCommandLineParser &parser) {
         const QString value = parser.value(QStringLiteral("protect-albums"));
         rules.protectAllAlbums = value == QLatin1String("all");
         if (value != QLatin1String("all") && value != QLatin1String("none")) {
-            for (const QString &id : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                rules.protectedAlbums.insert(id.trimmed());
-            if (rules.protectedAlbums.isEmpty())
-                return Error(QStringLiteral("--protect-albums takes all, none or album identifiers"));
+            for (const QString &name : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (!name.trimmed().isEmpty())
+                    rules.protectedAlbumNames.append(name.trimmed());
+            }
+            if (rules.protectedAlbumNames.isEmpty())
+                return Error(
+                    QStringLiteral("--protect-albums takes all, none or album identifiers or titles"));
         }
     }
     rules.photosOnly = parser.isSet(QStringLiteral("photos-only"));
@@ -64,6 +76,34 @@ Result<Rules> read(const QCommandLineParser &parser) {
         return Error(QStringLiteral("--photos-only and --videos-only cannot be combined"));
     rules.localOnly = parser.isSet(QStringLiteral("local-only"));
     return rules;
+}
+
+Result<QSet<QString>> albumIdentifiers(const QStringList &names, const QList<AlbumInfo> &albums) {
+    QSet<QString> identifiers;
+    for (const QString &name : names) {
+        const auto byId = std::find_if(albums.begin(), albums.end(),
+                                       [&](const AlbumInfo &album) { return album.id == name; });
+        if (byId != albums.end()) {
+            identifiers.insert(name);
+            continue;
+        }
+        QList<QString> titled;
+        for (const AlbumInfo &album : albums) {
+            if (album.title == name)
+                titled.append(album.id);
+        }
+        if (titled.isEmpty())
+            return Error(QStringLiteral("--protect-albums: no album has the identifier or title \"%1\" "
+                                        "(\"orvane albums\" lists them)")
+                             .arg(name));
+        if (titled.size() > 1)
+            return Error(QStringLiteral("--protect-albums: %1 albums are titled \"%2\"; name one by its "
+                                        "identifier (\"orvane albums\" lists them)")
+                             .arg(titled.size())
+                             .arg(name));
+        identifiers.insert(titled.constFirst());
+    }
+    return identifiers;
 }
 
 void apply(const Rules &rules, OrvaneViewModel &engine) {

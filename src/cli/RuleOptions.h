@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
 #include "platform/Error.h"
 
 #include <QCommandLineParser>
 #include <QDate>
 #include <QSet>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +21,9 @@ struct Rules {
     std::optional<QDate> cutoff;
     std::optional<bool> keepFavourites;
     std::optional<bool> protectAllAlbums;
+    // As given: album identifiers or titles.
+    QStringList protectedAlbumNames;
+    // The identifiers they stand for, once resolved against the library's albums.
     QSet<QString> protectedAlbums;
     bool photosOnly = false;
     bool videosOnly = false;
@@ -28,6 +33,9 @@ struct Rules {
 void add(QCommandLineParser &parser);
 // Reads the parsed options; an Error names a bad value.
 Result<Rules> read(const QCommandLineParser &parser);
+// Turns each name into an album identifier: an identifier as it is, or a title exactly
+// one album has. An Error names the first that is neither.
+Result<QSet<QString>> albumIdentifiers(const QStringList &names, const QList<AlbumInfo> &albums);
 void apply(const Rules &rules, OrvaneViewModel &engine);
 
 } // namespace RuleOptions

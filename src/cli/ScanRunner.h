@@ -6,6 +6,11 @@
 #include <QCoro/QCoroTask>
 
 class OrvaneViewModel;
+class RunLock;
+
+// One export or deletion at a time per data folder: the lock, or nullptr once the
+// line naming its holder has been printed.
+std::unique_ptr<RunLock> lockDataFolder();
 
 // Starts the engine's scan and waits for it; an Error when the library refused access.
 QCoro::Task<Status> scanThroughEngine(OrvaneViewModel &engine);

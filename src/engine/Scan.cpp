@@ -74,7 +74,9 @@ QCoro::Task<OrvaneViewModel::ScanResult> OrvaneViewModel::scanLibrary(ScanSettin
     QPointer<OrvaneViewModel> self(this);
     ScanResult result;
     if (!m_authorization.granted()) {
-        appendLog(QStringLiteral("Photos access denied."), LogColour::Red);
+        // A refusal with a reason (a damaged library) has already been logged as that.
+        if (m_authorization.reason.isEmpty())
+            appendLog(QStringLiteral("Photos access denied."), LogColour::Red);
         co_return result;
     }
     appendLog(QStringLiteral("Scanning library…"), LogColour::Secondary);

@@ -4,6 +4,7 @@
 #include "google/GoogleConfig.h"
 #include "google/GoogleError.h"
 #include "google/GoogleTokenRequest.h"
+#include "platform/ApplicationShared.h"
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 
@@ -21,8 +22,8 @@ void printAddress(const QUrl &url) {
 } // namespace
 
 GoogleOAuthManager &GoogleOAuthManager::shared() {
-    static GoogleOAuthManager manager(SecretStore::shared());
-    return manager;
+    return applicationShared<GoogleOAuthManager>(
+        [] { return new GoogleOAuthManager(SecretStore::shared()); });
 }
 
 GoogleOAuthManager::GoogleOAuthManager(SecretStore &secrets, GoogleOAuthOptions options, QObject *parent)
@@ -64,6 +65,12 @@ QCoro::Task<> GoogleOAuthManager::connect() {
     if (m_callbackServer) {
         m_callbackServer->cancel();
         m_callbackServer->deleteLater();
+    }
+    if (clientID().isEmpty()) {
+        endConnect(QStringLiteral("Google Photos is not configured: set the preference ov.googleClientID or "
+                                  "the environment variable ORVANE_GOOGLE_CLIENT_ID to the application's "
+                                  "Google client ID"));
+        co_return;
     }
     const AuthorizationRequest authorization = AuthorizationRequest::fresh();
     CallbackServer *server = new CallbackServer(m_options.callbackPort, authorization.state, this);

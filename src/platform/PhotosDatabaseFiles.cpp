@@ -82,7 +82,10 @@ QString databasePath(const QString &bundlePath) {
 
 Result<OpenDatabase> open(const QString &bundlePath) {
     const QString database = databasePath(bundlePath);
-    if (!QFileInfo(bundlePath).isDir())
+    const QFileInfo bundle(bundlePath);
+    if (bundle.exists() && !bundle.isDir())
+        return Error{QStringLiteral("%1 is a file, not a Photos library").arg(bundlePath)};
+    if (!bundle.isDir())
         return Error{QStringLiteral("%1 is not a Photos library: no such folder").arg(bundlePath)};
     if (!QFileInfo(database).isFile()) {
         if (QFileInfo(bundlePath + QStringLiteral("/Masters")).isDir())

@@ -165,7 +165,8 @@ void SecretStore::switchToFile(const QString &reason) {
     if (m_fileOnly)
         return;
     m_fileOnly = true;
-    qWarning().noquote() << QStringLiteral("No keyring service available (%1); keeping sign-in tokens in %2, "
-                                           "readable only by you.")
-                                .arg(reason, m_options.fallbackPath);
+    m_fallbackNotice = QStringLiteral("No keyring service available (%1); keeping sign-in tokens in %2, "
+                                      "readable only by you.")
+                           .arg(reason, m_options.fallbackPath);
+    Q_EMIT fellBackToFile(m_fallbackNotice);
 }

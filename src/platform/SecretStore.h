@@ -14,7 +14,7 @@ class Job;
 }
 
 // Session tokens in the system keyring. Where no keyring service answers, they go
-// to a file that only the user can read, and the log says so once.
+// to a file that only the user can read, and the activity log says so once.
 //
 // Writes and removals take effect for readers at once and reach storage in the
 // background, in call order; flush() waits until they have.
@@ -44,9 +44,12 @@ public:
 
     bool usingFallbackFile() const { return m_fileOnly; }
     QString fallbackPath() const { return m_options.fallbackPath; }
+    // The words for the activity log once the file has replaced the keyring; empty before.
+    QString fallbackNotice() const { return m_fallbackNotice; }
 
 Q_SIGNALS:
     void drained();
+    void fellBackToFile(const QString &notice);
 
 private:
     struct PendingChange {
@@ -69,6 +72,7 @@ private:
 
     Options m_options;
     bool m_fileOnly = false;
+    QString m_fallbackNotice;
     // What readers see: every key read or changed in this process.
     QHash<QString, std::optional<QString>> m_cache;
     QList<PendingChange> m_pending;

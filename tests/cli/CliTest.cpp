@@ -1,4 +1,5 @@
 // The headless commands as a user runs them: the real `orvane` binary.
+#include "HttpsTestServer.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
 
@@ -6,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 
 #include <csignal>
@@ -31,7 +33,7 @@ public:
 
     void start(QProcess &process, const QStringList &arguments) {
         process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardInputFile(input);
         // Its own process group, so a test can kill the command and its tool together.
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane", arguments);
@@ -45,14 +47,22 @@ public:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // With --json, standard output is the document and nothing else.
     QJsonObject json(const QStringList &arguments) {
         const Run result = run(arguments);
-        const qsizetype start = result.out.indexOf(QLatin1String("\n{"));
-        return QJsonDocument::fromJson(result.out.mid(start).toUtf8()).object();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            qWarning().noquote() << "not a JSON document alone:" << error.errorString()
+                                 << result.out.left(200);
+        return document.object();
     }
+
+    QString dataFolder() const { return dir.filePath("data/Orvane"); }
 
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString input = QProcess::nullDevice();
 };
 
 const QStringList everything{"--cutoff", "2100-01-01", "--keep-favourites", "no", "--protect-albums", "none"};
@@ -75,6 +85,17 @@ private Q_SLOTS:
     void refusals();
     void refusals_data();
     void scanJson();
+    void libraryRefusals();
+    void albumRules_data();
+    void albumRules();
+    void commandHelp_data();
+    void commandHelp();
+    void nonUtf8DestinationIsRefused();
+    void googleNotConfigured();
+    void secondRunIsRefused();
+    void staleLockIsTakenOver();
+    void accountRequestUsesTls();
+    void progressLineOnlyOnTerminal();
     void albums();
     void exportDeleteHistory();
     void killedCommandLosesNothing();
@@ -93,6 +114,11 @@ void CliTest::refusals_data() {
                                     << "--age and --cutoff cannot be combined";
     QTest::newRow("bad date") << QStringList{"scan", "--cutoff", "2020-13-01"} << 2
                               << "--cutoff must be a date written YYYY-MM-DD";
+    QTest::newRow("date with trailing text") << QStringList{"scan", "--cutoff", "2020-01-01garbage"} << 2
+                                             << "--cutoff must be a date written YYYY-MM-DD";
+    QTest::newRow("date with a time") << QStringList{"scan", "--cutoff", "2020-01-01T10:00"} << 2
+                                      << "--cutoff must be a date written YYYY-MM-DD";
+    QTest::newRow("empty destination") << QStringList{"export", "--to", ""} << 2 << "--to needs a folder";
     QTest::newRow("both type filters") << QStringList{"scan", "--photos-only", "--videos-only"} << 2
                                        << "--photos-only and --videos-only cannot be combined";
     QTest::newRow("missing library") << QStringList{"scan", "--library", "/nonexistent/Lib.photoslibrary"}
@@ -120,8 +146,14 @@ void CliTest::scanJson() {
     // A folder that is not a Photos library is refused in one line.
     const Run refused = cli.run({"scan", "--library", cli.dir.path()});
     QCOMPARE(refused.exitCode, 1);
-    QVERIFY(refused.out.contains("Photos access denied."));
+    QVERIFY(refused.out.contains("is not a Photos library"));
     QCOMPARE(refused.err.count('\n'), 1);
+
+    // The log goes to standard error, so that standard output is the document alone.
+    const Run plain = cli.run(QStringList{"scan", "--library", library, "--json"} + everything);
+    QCOMPARE(plain.exitCode, 0);
+    QVERIFY(plain.out.startsWith('{'));
+    QVERIFY(plain.err.contains("Scanning library…"));
 
     const QJsonObject result = cli.json(QStringList{"scan", "--library", library, "--json"} + everything);
     const QJsonObject stats = result["stats"].toObject();
@@ -132,6 +164,229 @@ void CliTest::scanJson() {
     QVERIFY(QDateTime::fromString(stats["oldest"].toString(), Qt::ISODate).isValid());
     QCOMPARE(stats["exportDestination"].toString(), "localFolder");
     QVERIFY(eligible.first().toString().endsWith("/L0/001"));
+}
+
+void CliTest::libraryRefusals() {
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    const QString dest = cli.dir.filePath("Archive");
+
+    // The destination is made only once the library has been read.
+    const Run missing =
+        cli.run({"export", "--library", cli.dir.filePath("none.photoslibrary"), "--to", dest});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY(!QFileInfo::exists(dest));
+
+    QFile file(cli.dir.filePath("file.photoslibrary"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Run notFolder = cli.run({"scan", "--library", file.fileName()});
+    QCOMPARE(notFolder.exitCode, 1);
+    QVERIFY2(notFolder.err.contains("is a file"), qPrintable(notFolder.err));
+    QVERIFY(!notFolder.err.contains("no such folder"));
+
+    // A damaged database says what is wrong, and only that.
+    QFile database(library + "/database/Photos.sqlite");
+    QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    database.write(QByteArray(4096, 'x'));
+    database.close();
+    const Run corrupt = cli.run(QStringList{"export", "--library", library, "--to", dest} + everything);
+    QCOMPARE(corrupt.exitCode, 1);
+    QCOMPARE(corrupt.err.count('\n'), 1);
+    QVERIFY(!corrupt.out.contains("Photos access denied"));
+    QVERIFY(!QFileInfo::exists(dest));
+}
+
+void CliTest::albumRules_data() {
+    QTest::addColumn<QString>("albums");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown identifier") << "NO-SUCH-ALBUM" << 2
+                                        << "orvane: --protect-albums: no album has the identifier or title "
+                                           "\"NO-SUCH-ALBUM\" (\"orvane albums\" lists them)\n";
+    QTest::newRow("one good, one bad") << "@first,Nowhere" << 2
+                                       << "orvane: --protect-albums: no album has the identifier or title "
+                                          "\"Nowhere\" (\"orvane albums\" lists them)\n";
+    QTest::newRow("identifier") << "@first" << 0 << QString();
+    QTest::newRow("title") << "@firstTitle" << 0 << QString();
+}
+
+void CliTest::albumRules() {
+    QFETCH(QString, albums);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    const QJsonArray list = cli.json({"albums", "--library", library, "--json"})["albums"].toArray();
+    QVERIFY(!list.isEmpty());
+    albums.replace("@firstTitle", list.first()["title"].toString());
+    albums.replace("@first", list.first()["id"].toString());
+
+    const QStringList rules{"--cutoff", "2100-01-01", "--keep-favourites", "no", "--protect-albums", albums};
+    const Run result = cli.run(QStringList{"scan", "--library", library, "--json"} + rules);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(result.err.endsWith(error), qPrintable(result.err));
+        QCOMPARE(result.err.count("orvane: "), 1);
+        return;
+    }
+    const QJsonObject stats = QJsonDocument::fromJson(result.out.toUtf8()).object()["stats"].toObject();
+    QVERIFY(stats["inAlbum"].toInteger() > 0); // the album's members are kept
+}
+
+void CliTest::commandHelp_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("scan") << QStringList{"scan", "--help"} << "usage: orvane scan [--library PATH]";
+    QTest::newRow("export") << QStringList{"export", "--to", "x", "-h"} << "usage: orvane export ";
+    QTest::newRow("delete") << QStringList{"delete", "--help"} << "usage: orvane delete ";
+    QTest::newRow("history") << QStringList{"history", "--help"} << "usage: orvane history ";
+    QTest::newRow("google") << QStringList{"google", "--help"} << "usage: orvane google ";
+    QTest::newRow("account") << QStringList{"account", "--help"} << "usage: orvane account ";
+    QTest::newRow("albums") << QStringList{"albums", "--help"} << "usage: orvane albums ";
+    QTest::newRow("sample-library") << QStringList{"sample-library", "--help"}
+                                    << "usage: orvane sample-library ";
+    QTest::newRow("version") << QStringList{"--version"} << "orvane 0.";
+}
+
+void CliTest::commandHelp() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    Cli cli;
+    const Run result = cli.run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
+    QCOMPARE(result.err, QString());
+}
+
+void CliTest::nonUtf8DestinationIsRefused() {
+    Cli cli;
+    // QProcess passes text; a shell passes the raw bytes, as a user's terminal would.
+    QProcess shell;
+    shell.setProcessEnvironment(cli.env);
+    shell.setWorkingDirectory(cli.dir.path());
+    shell.start(
+        "/bin/sh",
+        {"-c",
+         QStringLiteral("exec '%1/orvane' export --to \"$(printf 'Arch\\377ive')\"").arg(ORVANE_BIN_DIR)});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
+             "orvane: --to: the path is not valid UTF-8; choose a folder whose name is\n");
+    QCOMPARE(QDir(cli.dir.path()).entryList({"Arch*"}), QStringList());
+}
+
+void CliTest::googleNotConfigured() {
+    Cli cli;
+    cli.env.remove("ORVANE_GOOGLE_CLIENT_ID");
+    const Run result = cli.run({"google", "connect"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains("orvane: Google Photos is not configured: set the preference "
+                                 "ov.googleClientID or the environment variable ORVANE_GOOGLE_CLIENT_ID"),
+             qPrintable(result.err));
+}
+
+void CliTest::secondRunIsRefused() {
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    const QString dest = cli.dir.filePath("Archive");
+    // This test process stands in for a run that is still going.
+    QVERIFY(QDir().mkpath(cli.dataFolder()));
+    QLockFile held(cli.dataFolder() + "/run.lock");
+    QVERIFY(held.tryLock(0));
+    const QString holder = QStringLiteral("process %1 on ").arg(QCoreApplication::applicationPid());
+    for (const QStringList &command : {QStringList{"export", "--library", library, "--to", dest},
+                                       QStringList{"export", "--library", library, "--google"},
+                                       QStringList{"delete", "--library", library, "--yes"}}) {
+        const Run refused = cli.run(command + everything);
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err.count('\n'), 1);
+        QVERIFY2(refused.err.startsWith("orvane: another run is using " + cli.dataFolder()),
+                 qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(holder), qPrintable(refused.err));
+        QCOMPARE(refused.out, QString());
+    }
+    QVERIFY(!QFileInfo::exists(dest));
+    held.unlock();
+    QCOMPARE(cli.run(QStringList{"export", "--library", library, "--to", dest} + everything).exitCode, 0);
+    QVERIFY(!QFileInfo::exists(cli.dataFolder() + "/run.lock")); // let go at the end
+}
+
+void CliTest::staleLockIsTakenOver() {
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    // A run that was killed: its lock names a process that is gone.
+    QProcess gone;
+    gone.start("/bin/true");
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+    QVERIFY(QDir().mkpath(cli.dataFolder()));
+    QFile lock(cli.dataFolder() + "/run.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + "\norvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    const Run result = cli.run(
+        QStringList{"export", "--library", library, "--to", cli.dir.filePath("Archive")} + everything);
+    QCOMPARE(result.exitCode, 0);
+}
+
+void CliTest::accountRequestUsesTls() {
+    HttpsTestServer server;
+    QVERIFY2(server.isListening(), qPrintable(server.errorString()));
+    int tokenRequests = 0;
+    server.http().route("/auth/v1/token", QHttpServerRequest::Method::Post, [&tokenRequests] {
+        ++tokenRequests;
+        const QJsonObject user{{"id", "user-1"}, {"email", "ada@example.com"}};
+        return QHttpServerResponse(
+            QJsonObject{{"access_token", "access"}, {"refresh_token", "refresh"}, {"user", user}});
+    });
+    Cli cli;
+    cli.env.insert("ORVANE_SUPABASE_URL", server.url(QString()).toString());
+    cli.env.insert("ORVANE_SUPABASE_ANON_KEY", "anon-key");
+    cli.env.insert("SSL_CERT_FILE", server.caFile());
+    QFile password(cli.dir.filePath("password"));
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("correct horse\n");
+    password.close();
+    cli.input = password.fileName();
+    QProcess process;
+    cli.start(process, {"account", "signin", "--email", "ada@example.com"});
+    // The server answers on this thread: wait with the event loop running.
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(!err.contains("No TLS backend"), qPrintable(err));
+    QCOMPARE(tokenRequests, 1);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(out.contains("Signed in as ada@example.com"), qPrintable(out + err));
+}
+
+void CliTest::progressLineOnlyOnTerminal() {
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    const QStringList arguments =
+        QStringList{"export", "--library", library, "--to", cli.dir.filePath("A")} + everything;
+    // Redirected: the log only, no control characters.
+    const Run redirected = cli.run(arguments);
+    QCOMPARE(redirected.exitCode, 0);
+    QCOMPARE(redirected.err, QString());
+    QVERIFY(!redirected.out.contains('\r'));
+
+    // On a terminal (script gives the command one) the line is drawn and wiped at the end.
+    QProcess script;
+    script.setProcessEnvironment(cli.env);
+    QStringList command{QStringLiteral(ORVANE_BIN_DIR) + "/orvane", "scan", "--library", library};
+    command += everything;
+    for (QString &word : command)
+        word = "'" + word + "'";
+    script.start("script", {"-qec", command.join(' '), "/dev/null"});
+    QVERIFY(script.waitForFinished(60000));
+    const QByteArray screen = script.readAllStandardOutput();
+    QCOMPARE(script.exitCode(), 0);
+    QVERIFY2(screen.contains("\r\033[KScanning"), screen.constData());
+    QVERIFY(screen.contains("Library statistics"));
+    // Wiped before the statistics were printed.
+    QVERIFY(screen.lastIndexOf("\r\033[K") < screen.indexOf("Library statistics"));
 }
 
 void CliTest::albums() {

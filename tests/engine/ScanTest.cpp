@@ -13,6 +13,7 @@ private Q_SLOTS:
     void localOnlyKeepsCloudAssetsEligibleButUnlisted();
     void progressEvery150Assets();
     void progressEvery150Assets_data();
+    void refusedAccess_data();
     void refusedAccess();
     void startScanResetsResults();
     void albumsForThePicker();
@@ -161,13 +162,23 @@ void ScanTest::progressEvery150Assets() {
     QCOMPARE(engine.scanTotal(), assets);
 }
 
+void ScanTest::refusedAccess_data() {
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("logged");
+    // A reason is the whole story; a bare refusal is named as one.
+    QTest::newRow("with a reason") << "Photos 4 libraries are not supported"
+                                   << "✗ Photos 4 libraries are not supported";
+    QTest::newRow("without a reason") << QString() << "Photos access denied.";
+}
+
 void ScanTest::refusedAccess() {
+    QFETCH(QString, reason);
+    QFETCH(QString, logged);
     EngineFixture f;
     f.library.addAsset("A", MediaType::Image, "2001-01-01T00:00:00Z", 1, true);
-    f.library.authorization = {AuthorizationStatus::Denied, "Photos 4 libraries are not supported"};
+    f.library.authorization = {AuthorizationStatus::Denied, reason};
     f.scan();
-    QCOMPARE(f.logTexts(), (QStringList{"Requesting Photos access…", "✗ Photos 4 libraries are not supported",
-                                        "Photos access denied."}));
+    QCOMPARE(f.logTexts(), (QStringList{"Requesting Photos access…", logged}));
     QCOMPARE(f.engine->logLines().at(1).colour, LogColour::Red);
     QCOMPARE(f.engine->stats(), LibraryStats{});
     QVERIFY(f.engine->eligibleAssets.isEmpty());

@@ -208,7 +208,10 @@ private Q_SLOTS:
             << true << QStringLiteral("id")
             << QStringLiteral("Could not start local server: Could not bind port %1");
         QTest::newRow("no client id configured")
-            << false << QString() << QStringLiteral("Could not build OAuth URL");
+            << false << QString()
+            << QStringLiteral("Google Photos is not configured: set the preference ov.googleClientID or the "
+                              "environment variable ORVANE_GOOGLE_CLIENT_ID to the application's Google "
+                              "client ID");
     }
 
     void connectionThatCannotStart() {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -104,19 +105,20 @@ private Q_SLOTS:
             QSKIP("a keyring service runs here");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secrets.json"));
-        QTest::failOnWarning(fallbackNotice); // beyond the one notice per store expected below
-        QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
         SecretStore store({.fallbackPath = path});
+        QSignalSpy notices(&store, &SecretStore::fellBackToFile);
         store.write(QStringLiteral("token"), QStringLiteral("secret"));
         store.write(QStringLiteral("other"), QStringLiteral("value"));
         QCoro::waitFor(store.flush());
         QVERIFY(store.usingFallbackFile());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(fallbackNotice.match(store.fallbackNotice()).hasMatch());
         QCOMPARE(SecretFile::read(path).value(QStringLiteral("token")), QStringLiteral("secret"));
         QCOMPARE(unixMode(path), 0600);
 
-        QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
         SecretStore nextRun({.fallbackPath = path});
         QCOMPARE(readBack(nextRun, QStringLiteral("token")), QStringLiteral("secret"));
+        QVERIFY(fallbackNotice.match(nextRun.fallbackNotice()).hasMatch());
     }
 
     void keyringHoldsSecretsOutsideTheFile() {
@@ -146,12 +148,12 @@ private Q_SLOTS:
             QSKIP("needs the keyring wrapper (run-with-keyring.sh)");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("secrets.json"));
-        QTest::ignoreMessage(QtWarningMsg, fallbackNotice);
         SecretStore store(
             {.service = QStringLiteral("OrvaneTest"), .fallbackPath = path, .keyringTimeout = 0ms});
         store.write(QStringLiteral("token"), QStringLiteral("secret"));
         QCoro::waitFor(store.flush());
         QVERIFY(store.usingFallbackFile());
+        QVERIFY(fallbackNotice.match(store.fallbackNotice()).hasMatch());
         QCOMPARE(SecretFile::read(path).value(QStringLiteral("token")), QStringLiteral("secret"));
     }
 };

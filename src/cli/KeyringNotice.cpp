@@ -1,0 +1,17 @@
+#include "cli/KeyringNotice.h"
+
+#include "cli/Console.h"
+#include "platform/SecretStore.h"
+
+void forwardKeyringNotice(QObject *context, const std::function<void(const QString &)> &log) {
+    SecretStore &secrets = SecretStore::shared();
+    if (!secrets.fallbackNotice().isEmpty())
+        log(secrets.fallbackNotice());
+    QObject::connect(&secrets, &SecretStore::fellBackToFile, context, log);
+}
+
+void printKeyringNotice(QObject *context) {
+    forwardKeyringNotice(context, [](const QString &notice) {
+        Console::logLine({notice, LogColour::Orange});
+    });
+}
