@@ -92,6 +92,9 @@ enum class Role {
 };
 
 // The first assets show every case once; the rest are mostly plain images and videos.
+// A plain image whose original name is decomposed.
+constexpr int decomposedNameIndex = 13;
+
 Role roleOf(int index) {
     static constexpr Role specials[] = {
         Role::FavouriteImage, Role::FavouriteVideo, Role::LivePhoto, Role::BurstKey, Role::BurstOther,
@@ -267,6 +270,9 @@ private:
         const QString number = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0'));
         asset.originalFilename =
             QStringLiteral("IMG_") + number + (video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"));
+        // A name as a Mac's file system keeps it: decomposed ("u" + U+0308), which tools write composed.
+        if (index == decomposedNameIndex)
+            asset.originalFilename = QStringLiteral("Fru\u0308hstu\u0308ck_") + number + QStringLiteral(".JPG");
         asset.parts.append(video ? moviePart(1, 1, {}, originalSize()) : jpegPart(originalSize()));
         asset.favourite =
             role == Role::FavouriteImage || role == Role::FavouriteVideo || (index > 20 && index % 41 == 0);
