@@ -93,7 +93,7 @@ enum class Role {
 
 // The first assets show every case once; the rest are mostly plain images and videos.
 // A plain image whose original name is decomposed.
-constexpr int decomposedNameIndex = 13;
+constexpr int decomposedNameIndex = 17;
 
 Role roleOf(int index) {
     static constexpr Role specials[] = {
