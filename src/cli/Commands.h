@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Exit statuses of the headless commands.
-enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+enum ExitStatus { ExitOk = 0, ExitFailure = 1, ExitUsage = 2, ExitStopped = 130 };
 
 // Each takes its own arguments (after the command name).
 QCoro::Task<int> runScanCommand(QStringList arguments);

@@ -1,12 +1,14 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/InterruptHandler.h"
 #include "cli/RuleOptions.h"
 #include "cli/ScanRunner.h"
 #include "engine/DeletionPrompts.h"
+#include "platform/Config.h"
 #include "platform/RunLock.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QTextStream>
 
 namespace {
@@ -37,9 +39,21 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         {QStringLiteral("yes"), QStringLiteral("Do not ask for confirmation.")},
         {QStringLiteral("include-google-only"),
          QStringLiteral("Also delete items whose only copy is in Google Photos.")},
+        {QStringLiteral("check"),
+         QStringLiteral("How each copy is proven before deletion: content (read back and compared with its "
+                        "recorded SHA-256; the default) or size (quick)."),
+         QStringLiteral("content|size")},
     });
     if (!parseArguments(parser, arguments))
         co_return ExitUsage;
+    if (parser.isSet(QStringLiteral("check"))) {
+        const QString check = parser.value(QStringLiteral("check"));
+        if (check != QLatin1String("content") && check != QLatin1String("size")) {
+            Console::error(QStringLiteral("--check must be content or size, not \"%1\"").arg(check));
+            co_return ExitUsage;
+        }
+        Config::setOverride(QStringLiteral("ov.deletionCheck"), check);
+    }
     const std::unique_ptr<RunLock> lock = lockDataFolder();
     if (!lock)
         co_return ExitFailure;
@@ -76,18 +90,18 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         }
     }
 
-    // A failed batch leaves only a red line in the log; the exit status must say so too.
-    int failures = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(&engine, &OrvaneViewModel::logLineAppended, [&failures](const LogLine &line) {
-            failures += line.colour == LogColour::Red ? 1 : 0;
-        });
-    engine.startDeletion(fromGoogleWarning);
-    if (engine.phase() == AppPhase::Running)
-        co_await qCoro(&engine, &OrvaneViewModel::deletionFinished);
-    QObject::disconnect(counting);
-    if (engine.showGooglePhotosDeleteWarning())
+    // Ctrl-C stops the reading back of the copies; batches already started all run.
+    InterruptHandler interrupt([&engine] { engine.cancel(); });
+    const DeletionOutcome outcome = co_await engine.startDeletion(fromGoogleWarning);
+    if (outcome.stoppedForGoogleOnly)
         co_return refuseGoogleOnly(engine.googleOnlyCount());
-    const bool freed = engine.progressLabel() == QStringLiteral("Done — iCloud storage freed");
-    co_return (freed && failures == 0) ? ExitOk : ExitFailure;
+    if (outcome.stopped)
+        co_return ExitStopped;
+    if (outcome.complete())
+        co_return ExitOk;
+    Console::error(QStringLiteral("deleted %1; not verified %2; failed batches %3")
+                       .arg(outcome.deleted)
+                       .arg(outcome.notVerified)
+                       .arg(outcome.failedBatches));
+    co_return ExitFailure;
 }

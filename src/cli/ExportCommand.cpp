@@ -5,21 +5,23 @@
 #include "cli/JsonOutput.h"
 #include "cli/RuleOptions.h"
 #include "cli/ScanRunner.h"
+#include "platform/PathNesting.h"
 #include "platform/RunLock.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-constexpr int ExitStopped = 130;
-
-QJsonObject exportResult(const OrvaneViewModel &engine, bool finished) {
+QJsonObject exportResult(const OrvaneViewModel &engine, const ExportOutcome &outcome) {
+    const bool finished = outcome.finished && !engine.historyRuns().isEmpty();
     return {
         {QStringLiteral("exported"), engine.exportedCount()},
         {QStringLiteral("skipped"), engine.skippedCount()},
         {QStringLiteral("errors"), engine.errorCount()},
+        {QStringLiteral("notArchived"), outcome.notArchived},
+        {QStringLiteral("uploadFailures"), outcome.uploadFailures},
         {QStringLiteral("downloadedFromCloud"), engine.downloadedFromCloud()},
         {QStringLiteral("downloadFailures"), engine.downloadFailures()},
         {QStringLiteral("exportedBytes"), engine.actualExportedBytes},
@@ -77,6 +79,11 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
 
     // Made only now, so that a refused library or rule leaves nothing behind.
     const QString folder = google ? QString() : QFileInfo(to).absoluteFilePath();
+    if (!google && liesWithin(folder, scanned.session->libraryPath)) {
+        Console::error(
+            QStringLiteral("--to %1 lies inside the Photos library; choose a folder outside it").arg(folder));
+        co_return ExitUsage;
+    }
     if (!google && !QDir().mkpath(folder)) {
         Console::error(QStringLiteral("cannot create the folder %1").arg(folder));
         co_return ExitFailure;
@@ -91,7 +98,7 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
     if (!engine.canExport()) {
         Console::note(QStringLiteral("Nothing to export.\n"));
         if (parser.isSet(QStringLiteral("json")))
-            JsonOutput::print(exportResult(engine, false));
+            JsonOutput::print(exportResult(engine, ExportOutcome{}));
         co_return ExitOk;
     }
 
@@ -100,20 +107,23 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
         stopped = true;
         engine.cancel();
     });
-    const qsizetype historyBefore = engine.historyRuns().size();
-    engine.startExport();
-    if (engine.phase() == AppPhase::Running)
-        co_await qCoro(&engine, &OrvaneViewModel::exportFinished);
-
-    const bool finished = engine.historyRuns().size() > historyBefore;
+    const ExportOutcome outcome = co_await engine.startExport();
     if (parser.isSet(QStringLiteral("json")))
-        JsonOutput::print(exportResult(engine, finished));
-    if (stopped)
+        JsonOutput::print(exportResult(engine, outcome));
+    if (stopped || outcome.stopped)
         co_return ExitStopped;
-    if (!finished) {
+    if (!outcome.finished) {
         Console::error(engine.engineStatus().kind == EngineStatus::Failed ? engine.engineStatus().message
                                                                           : engine.progressLabel());
         co_return ExitFailure;
     }
-    co_return engine.errorCount() > 0 ? ExitFailure : ExitOk;
+    if (outcome.complete())
+        co_return ExitOk;
+    Console::error(
+        QStringLiteral("not everything was archived: %1 eligible asset(s) not archived, %2 error(s), "
+                       "%3 upload failure(s)")
+            .arg(outcome.notArchived)
+            .arg(outcome.errors)
+            .arg(outcome.uploadFailures));
+    co_return ExitFailure;
 }

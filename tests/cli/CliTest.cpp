@@ -99,6 +99,10 @@ private Q_SLOTS:
     void albums();
     void exportDeleteHistory();
     void killedCommandLosesNothing();
+    void namedLibraryIsNeverReplaced();
+    void destinationInsideTheLibraryIsRefused_data();
+    void destinationInsideTheLibraryIsRefused();
+    void failuresEndInExitOne();
 };
 
 void CliTest::refusals_data() {
@@ -466,6 +470,90 @@ void CliTest::killedCommandLosesNothing() {
         QVERIFY2(!file.contains(" (1)"), qPrintable(file));
     QCOMPARE(files.size(), scan["local"].toArray().size() + scan["cloud"].toArray().size() +
                                (files.filter(QRegularExpression("\\.(CR2|cr2|DNG|dng)$")).size()));
+}
+
+// A library named but missing is refused, even with the default one in its place.
+void CliTest::namedLibraryIsNeverReplaced() {
+    Cli cli;
+    QDir().mkpath(cli.dir.filePath("home/Pictures"));
+    const QString home = LibraryFixtures::writeSample(cli.dir.filePath("home/Pictures"));
+    const QString defaultLibrary = cli.dir.filePath("home/Pictures/Photos Library.photoslibrary");
+    QVERIFY(QDir().rename(home, defaultLibrary));
+    const QString dest = cli.dir.filePath("Archive");
+    QCOMPARE(cli.run(QStringList{"export", "--to", dest} + everything).exitCode, 0);
+    const qsizetype before =
+        cli.json(QStringList{"scan", "--json"} + everything)["eligible"].toArray().size();
+    QVERIFY(before > 0);
+
+    for (const QString &named : {QStringLiteral("--library"), QStringLiteral("ORVANE_PHOTOS_LIBRARY")}) {
+        QStringList arguments = QStringList{"delete", "--yes"} + everything;
+        const QString missing = cli.dir.filePath("Moved.photoslibrary");
+        if (named.startsWith("--"))
+            arguments << named << missing;
+        else
+            cli.env.insert(named, missing);
+        const Run refused = cli.run(arguments);
+        cli.env.remove(named);
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err, "orvane: no Photos library at " + missing + "\n");
+    }
+    QCOMPARE(cli.json(QStringList{"scan", "--json"} + everything)["eligible"].toArray().size(), before);
+    // The library that is opened is named first.
+    QVERIFY(
+        cli.run(QStringList{"scan"} + everything).out.startsWith("Photos library: " + defaultLibrary + "\n"));
+}
+
+void CliTest::destinationInsideTheLibraryIsRefused_data() {
+    QTest::addColumn<QString>("to"); // below the library
+    QTest::newRow("the library") << "";
+    QTest::newRow("inside it") << "/Archive";
+    QTest::newRow("in its originals") << "/originals/Archive";
+}
+
+void CliTest::destinationInsideTheLibraryIsRefused() {
+    QFETCH(QString, to);
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    const Run refused =
+        cli.run(QStringList{"export", "--library", library, "--to", library + to} + everything);
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(refused.err.count('\n'), 1);
+    QVERIFY(refused.err.contains("lies inside the Photos library"));
+    if (!to.isEmpty())
+        QVERIFY(!QFileInfo::exists(library + to));
+}
+
+// Exit 0 only when everything asked for was done.
+void CliTest::failuresEndInExitOne() {
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    const QString dest = cli.dir.filePath("Archive");
+
+    // The export tool fails before it exports anything.
+    const QString failing = cli.dir.filePath("failing-osxphotos");
+    QFile script(failing);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'Something went wrong and osxphotos encountered an error:' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    cli.env.insert("ORVANE_OSXPHOTOS", failing);
+    const QJsonObject failed =
+        cli.json(QStringList{"export", "--library", library, "--to", dest, "--json"} + everything);
+    QVERIFY(failed["errors"].toInteger() >= 1);
+    QVERIFY(failed["notArchived"].toInteger() > 0);
+    QVERIFY(failed["history"].toObject()["errors"].toInteger() >= 1);
+    const Run again = cli.run(QStringList{"export", "--library", library, "--to", dest} + everything);
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("not everything was archived"), qPrintable(again.err));
+
+    // Nothing was archived, so nothing is deleted, and the status says so.
+    const Run nothing = cli.run(QStringList{"delete", "--library", library, "--yes"} + everything);
+    QCOMPARE(nothing.exitCode, 1);
+    QVERIFY(nothing.out.contains("✗ No verified files found — deletion cancelled."));
+
+    const Run badCheck = cli.run(QStringList{"delete", "--library", library, "--check", "quick"});
+    QCOMPARE(badCheck.exitCode, 2);
+    QCOMPARE(badCheck.err, "orvane: --check must be content or size, not \"quick\"\n");
 }
 
 ORVANE_TEST_MAIN(CliTest)
