@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace JsonOutput {
@@ -31,40 +30,85 @@ QJsonObject stats(const LibraryStats &stats) {
     };
 }
 
-QJsonArray identifiers(const AssetList &assets) {
-    QJsonArray list;
-    for (const PhotoAsset &asset : assets)
-        list.append(asset.localIdentifier);
-    return list;
-}
-
 namespace {
 
-QJsonObject sizesObject(const SizeMap &sizes) {
-    // A JSON object keeps its keys sorted: inserted in hash order, each key shifts the
-    // ones after it (quadratic over a quarter million assets); in key order each goes last.
-    QList<SizeMap::const_iterator> entries;
-    entries.reserve(sizes.size());
-    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
-        entries.append(it);
-    std::sort(entries.begin(), entries.end(),
-              [](SizeMap::const_iterator a, SizeMap::const_iterator b) { return a.key() < b.key(); });
-    QJsonObject object;
-    for (const SizeMap::const_iterator &entry : std::as_const(entries))
-        object.insert(entry.key(), entry.value());
-    return object;
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8
+// (appended in runs, since almost every identifier needs no escape at all).
+void appendString(QByteArray &text, const QString &value) {
+    const QByteArray utf8 = value.toUtf8();
+    text += '"';
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto code = static_cast<unsigned char>(utf8[i]);
+        if (code >= 0x20 && code != '"' && code != '\\')
+            continue;
+        text.append(utf8.constData() + runStart, i - runStart);
+        runStart = i + 1;
+        if (code < 0x20) {
+            text += "\\u00";
+            text += "0123456789abcdef"[code >> 4];
+            text += "0123456789abcdef"[code & 0xf];
+        } else {
+            text += '\\';
+            text += char(code);
+        }
+    }
+    text.append(utf8.constData() + runStart, utf8.size() - runStart);
+    text += '"';
+}
+
+void appendIdentifiers(QByteArray &text, const AssetList &assets) {
+    text += '[';
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        appendString(text, assets.at(i).localIdentifier);
+    }
+    text += ']';
+}
+
+// In the order of the eligible list, so that the same library always reads the same.
+void appendSizes(QByteArray &text, const AssetList &eligible, const SizeMap &sizes) {
+    text += '{';
+    bool first = true;
+    for (const PhotoAsset &asset : eligible) {
+        const auto size = sizes.constFind(asset.localIdentifier);
+        if (size == sizes.cend())
+            continue;
+        if (!first)
+            text += ',';
+        first = false;
+        appendString(text, size.key());
+        text += ':';
+        text += QByteArray::number(size.value());
+    }
+    text += '}';
+}
+
+void write(const QByteArray &text) {
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
 
-QJsonObject scanResult(const OrvaneViewModel &engine) {
-    return {
-        {QStringLiteral("stats"), stats(engine.stats())},
-        {QStringLiteral("eligible"), identifiers(engine.eligibleAssets)},
-        {QStringLiteral("local"), identifiers(engine.eligibleLocalAssets)},
-        {QStringLiteral("cloud"), identifiers(engine.eligibleCloudAssets)},
-        {QStringLiteral("sizes"), sizesObject(engine.assetFileSizes)},
-    };
+QByteArray scanResultText(const OrvaneViewModel &engine) {
+    // Written directly: a quarter million identifiers and sizes through QJsonArray,
+    // QJsonObject and QJsonDocument take as long as the scan itself.
+    QByteArray text;
+    text.reserve(qsizetype(engine.assetFileSizes.size()) * 160 + 4096);
+    text += "{\n    \"cloud\": ";
+    appendIdentifiers(text, engine.eligibleCloudAssets);
+    text += ",\n    \"eligible\": ";
+    appendIdentifiers(text, engine.eligibleAssets);
+    text += ",\n    \"local\": ";
+    appendIdentifiers(text, engine.eligibleLocalAssets);
+    text += ",\n    \"sizes\": ";
+    appendSizes(text, engine.eligibleAssets, engine.assetFileSizes);
+    text += ",\n    \"stats\": ";
+    text += QJsonDocument(stats(engine.stats())).toJson(QJsonDocument::Compact);
+    text += "\n}\n";
+    return text;
 }
 
 // The stored form, with the date written for people.
@@ -75,9 +119,11 @@ QJsonObject archiveRun(const ArchiveRun &run) {
 }
 
 void print(const QJsonObject &object) {
-    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fflush(stdout);
+    write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+void printScanResult(const OrvaneViewModel &engine) {
+    write(scanResultText(engine));
 }
 
 } // namespace JsonOutput

@@ -10,10 +10,11 @@ namespace JsonOutput {
 
 QJsonValue date(const std::optional<QDateTime> &date);
 QJsonObject stats(const LibraryStats &stats);
-QJsonArray identifiers(const AssetList &assets);
-QJsonObject scanResult(const OrvaneViewModel &engine);
+// The scan's statistics, eligible, local and iCloud-only identifiers and sizes.
+QByteArray scanResultText(const OrvaneViewModel &engine);
 QJsonObject archiveRun(const ArchiveRun &run);
 // The document alone on standard output.
 void print(const QJsonObject &object);
+void printScanResult(const OrvaneViewModel &engine);
 
 } // namespace JsonOutput

@@ -43,7 +43,7 @@ QCoro::Task<int> runScanCommand(QStringList arguments) {
         co_return scanned.exitStatus;
     const OrvaneViewModel &engine = *scanned.session->engine;
     if (parser.isSet(QStringLiteral("json")))
-        JsonOutput::print(JsonOutput::scanResult(engine));
+        JsonOutput::printScanResult(engine);
     else
         Console::out(statsText(engine.stats()));
     co_return ExitOk;
