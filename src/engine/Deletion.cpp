@@ -1,6 +1,7 @@
 // Verified deletion: only assets whose copy a record proves leave the library.
 #include "engine/AssetResources.h"
 #include "engine/ContentCheck.h"
+#include "engine/DeletionLists.h"
 #include "engine/DeletionVerifier.h"
 #include "engine/OrvaneViewModel.h"
 #include "engine/RemainingTime.h"
@@ -102,11 +103,8 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
                                  "prove a copy. Nothing was deleted.")
                       .arg(verifier.archiveFolder()),
                   LogColour::Red);
-        setProgressLabel(QStringLiteral("No verified files to delete"));
-        setPhase(AppPhase::Done);
-        Q_EMIT deletionFinished();
         outcome.refused = true;
-        co_return outcome;
+        co_return finishWithoutDeleting(outcome, QStringLiteral("No verified files to delete"));
     }
     if (!verifier.archiveFolderAvailable()) {
         appendLog(QStringLiteral("⚠ The archive folder %1 is not available — no file on it can be verified.")
@@ -114,37 +112,10 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
                   LogColour::Orange);
     }
 
-    // What the records and the files' sizes say, asset by asset.
-    struct Candidate {
-        PhotoAsset asset;
-        Verdict verdict;
-        QString name;
-    };
-    QList<Candidate> proven;
-    AssetList unverified;
-    for (const PhotoAsset &asset : candidates(*this, settings.localOnly)) {
-        const QList<AssetResource> resources = library().resources(asset);
-        const AssetResource *main = mainResource(asset, resources);
-        if (!main || erroredFilenames.contains(main->originalFilename))
-            continue;
-        Verdict verdict = verifier.verify(asset, verifiedSize(asset), resources);
-        const QString name =
-            main->originalFilename.isEmpty() ? asset.localIdentifier : main->originalFilename;
-        if (verdict.kind == Verdict::NotVerified) {
-            if (!verdict.reason.isEmpty() && verifier.archiveFolderAvailable())
-                appendLog(QStringLiteral("⚠ %1: %2 — not deleted.").arg(name, verdict.reason),
-                          LogColour::Orange);
-            unverified.append(asset);
-        } else {
-            proven.append({asset, std::move(verdict), name});
-        }
-    }
-
-    // The bytes of every copy on the drive, read back against the digests recorded at export.
-    QList<FileToCheck> files;
-    for (const Candidate &candidate : std::as_const(proven))
-        files += candidate.verdict.contentChecks;
-    QHash<QString, QString> contentFailures;
+    // What the records and the files' sizes say, then what the bytes on the drive say.
+    DeletionLists lists = sortByRecords(verifier, settings.localOnly);
+    const QList<FileToCheck> files = lists.contentChecks();
+    QHash<QString, QString> changed;
     if (!files.isEmpty()) {
         const ContentCheckResult checked = co_await checkContents(
             files, [this] { return isCancelled(); },
@@ -156,99 +127,37 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
         if (checked.stopped) {
             appendLog(QStringLiteral("Verification stopped — nothing was deleted."), LogColour::Orange);
             clearCancellation();
-            setProgressLabel(QStringLiteral("Stopped"));
-            setPhase(AppPhase::Done);
-            Q_EMIT deletionFinished();
             outcome.stopped = true;
-            co_return outcome;
+            co_return finishWithoutDeleting(outcome, QStringLiteral("Stopped"));
         }
-        contentFailures = checked.failures;
+        changed = checked.failures;
+        nameChangedCopies(lists, changed);
     }
+    lists.sortProven(changed);
+    outcome.notVerified = lists.unverified.size();
+    logVerification(lists);
 
-    AssetList verified, googleOnly;
-    qint64 sizeOnly = 0;
-    for (const Candidate &candidate : std::as_const(proven)) {
-        QString failure;
-        for (const FileToCheck &file : candidate.verdict.contentChecks) {
-            if (const auto it = contentFailures.constFind(file.path); it != contentFailures.constEnd()) {
-                failure = QFileInfo(file.path).fileName() + QStringLiteral(" on the drive: ") + it.value();
-                break;
-            }
-        }
-        if (!failure.isEmpty()) {
-            appendLog(QStringLiteral("⚠ %1: %2 — not deleted.").arg(candidate.name, failure),
-                      LogColour::Orange);
-            unverified.append(candidate.asset);
-        } else if (candidate.verdict.kind == Verdict::OnDrive) {
-            verified.append(candidate.asset);
-            sizeOnly += candidate.verdict.sizeOnly ? 1 : 0;
-        } else {
-            googleOnly.append(candidate.asset);
-        }
-    }
-
-    QString verification = QStringLiteral("⚙ Verification: %1 on SSD, %2 Google Photos only, %3 not verified")
-                               .arg(verified.size())
-                               .arg(googleOnly.size())
-                               .arg(unverified.size());
-    if (sizeOnly >= 1)
-        verification += QStringLiteral(" (%1 on SSD by size only)").arg(sizeOnly);
-    appendLog(verification, LogColour::Secondary);
-    outcome.notVerified = unverified.size();
-    if (!erroredFilenames.isEmpty()) {
-        appendLog(QStringLiteral("⚠ %1 errored file(s) will NOT be deleted — re-export first.")
-                      .arg(erroredFilenames.size()),
-                  LogColour::Orange);
-    }
-    if (!unverified.isEmpty()) {
-        appendLog(
-            QStringLiteral("⚠ %1 asset(s) not found in any export record — skipping.").arg(unverified.size()),
-            LogColour::Orange);
-    }
-    if (!googleOnly.isEmpty() && !includeGoogleOnly) {
-        setGoogleOnlyCount(googleOnly.size());
-        setHasSSDCount(verified.size());
+    if (!lists.googleOnly.isEmpty() && !includeGoogleOnly) {
+        setGoogleOnlyCount(lists.googleOnly.size());
+        setHasSSDCount(lists.verified.size());
         setPhase(AppPhase::Ready);
         setShowGooglePhotosDeleteWarning(true);
         Q_EMIT deletionFinished();
         outcome.stoppedForGoogleOnly = true;
         co_return outcome;
     }
-
-    AssetList toDelete = verified;
+    AssetList toDelete = lists.verified;
     if (includeGoogleOnly)
-        toDelete += googleOnly;
-    const qsizetype n = toDelete.size();
-    if (n == 0) {
+        toDelete += lists.googleOnly;
+    if (toDelete.isEmpty()) {
         appendLog(QStringLiteral("✗ No verified files found — deletion cancelled."), LogColour::Red);
-        setProgressLabel(QStringLiteral("No verified files to delete"));
-        setPhase(AppPhase::Done);
-        Q_EMIT deletionFinished();
+        co_return finishWithoutDeleting(outcome, QStringLiteral("No verified files to delete"));
+    }
+
+    co_await deleteInBatches(toDelete, outcome);
+    if (!self)
         co_return outcome;
-    }
-
-    appendLog(QStringLiteral("Deleting %1 items from iCloud…").arg(n), LogColour::Secondary);
-    setPhase(AppPhase::Running);
-    qsizetype deleted = 0;
-    for (qsizetype offset = 0; offset < n; offset += deletionBatchSize) {
-        const AssetList batch = toDelete.mid(offset, std::min(deletionBatchSize, n - offset));
-        const Status batchDeleted = co_await library().deleteAssets(batch);
-        if (!self)
-            co_return outcome;
-        if (batchDeleted.ok()) {
-            deleted += batch.size();
-            setProgress(double(deleted) / double(n));
-            setProgressLabel(QStringLiteral("Deleted %1 of %2…").arg(deleted).arg(n));
-            // Counted as each batch commits, so a run that is killed still shows what went.
-            addToNewestHistoryEntry(batch.size());
-        } else {
-            ++outcome.failedBatches;
-            appendLog(QStringLiteral("Error deleting batch: ") + batchDeleted.error.message, LogColour::Red);
-        }
-    }
-    outcome.deleted = deleted;
-
-    appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(deleted),
+    appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(outcome.deleted),
               LogColour::Green);
     Preferences().remove(QStringLiteral("ov.exportedDestinationPath"));
     exportedDestinationURL.clear();
@@ -258,6 +167,94 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
     setExportVerified(false);
     Q_EMIT deletionFinished();
     co_return outcome;
+}
+
+// Nothing was deleted: the export stays verified and its preferences and history stay.
+DeletionOutcome OrvaneViewModel::finishWithoutDeleting(const DeletionOutcome &outcome, const QString &label) {
+    setProgressLabel(label);
+    setPhase(AppPhase::Done);
+    Q_EMIT deletionFinished();
+    return outcome;
+}
+
+// Each candidate by what its records and the sizes of its files on the drive prove. A
+// recorded asset that is not proven is named with the reason.
+DeletionLists OrvaneViewModel::sortByRecords(const DeletionVerifier &verifier, bool localOnly) {
+    DeletionLists lists;
+    for (const PhotoAsset &asset : candidates(*this, localOnly)) {
+        const QList<AssetResource> resources = library().resources(asset);
+        const AssetResource *main = mainResource(asset, resources);
+        if (!main || erroredFilenames.contains(main->originalFilename))
+            continue;
+        Verdict verdict = verifier.verify(asset, verifiedSize(asset), resources);
+        const QString name =
+            main->originalFilename.isEmpty() ? asset.localIdentifier : main->originalFilename;
+        if (verdict.kind != Verdict::NotVerified) {
+            lists.proven.append({asset, std::move(verdict), name});
+            continue;
+        }
+        if (!verdict.reason.isEmpty() && verifier.archiveFolderAvailable())
+            appendLog(QStringLiteral("⚠ %1: %2 — not deleted.").arg(name, verdict.reason), LogColour::Orange);
+        lists.unverified.append(asset);
+    }
+    return lists;
+}
+
+// An asset with a copy whose bytes are not those recorded, or that cannot be read, stays.
+void OrvaneViewModel::nameChangedCopies(const DeletionLists &lists, const QHash<QString, QString> &changed) {
+    for (const DeletionLists::Candidate &candidate : lists.proven) {
+        for (const FileToCheck &file : candidate.verdict.contentChecks) {
+            if (const auto it = changed.constFind(file.path); it != changed.constEnd()) {
+                appendLog(QStringLiteral("⚠ %1: %2 on the drive: %3 — not deleted.")
+                              .arg(candidate.name, QFileInfo(file.path).fileName(), it.value()),
+                          LogColour::Orange);
+                break;
+            }
+        }
+    }
+}
+
+void OrvaneViewModel::logVerification(const DeletionLists &lists) {
+    QString verification = QStringLiteral("⚙ Verification: %1 on SSD, %2 Google Photos only, %3 not verified")
+                               .arg(lists.verified.size())
+                               .arg(lists.googleOnly.size())
+                               .arg(lists.unverified.size());
+    if (lists.sizeOnly >= 1)
+        verification += QStringLiteral(" (%1 on SSD by size only)").arg(lists.sizeOnly);
+    appendLog(verification, LogColour::Secondary);
+    if (!erroredFilenames.isEmpty()) {
+        appendLog(QStringLiteral("⚠ %1 errored file(s) will NOT be deleted — re-export first.")
+                      .arg(erroredFilenames.size()),
+                  LogColour::Orange);
+    }
+    if (!lists.unverified.isEmpty()) {
+        appendLog(QStringLiteral("⚠ %1 asset(s) not found in any export record — skipping.")
+                      .arg(lists.unverified.size()),
+                  LogColour::Orange);
+    }
+}
+
+QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, DeletionOutcome &outcome) {
+    QPointer<OrvaneViewModel> self(this);
+    const qsizetype n = toDelete.size();
+    appendLog(QStringLiteral("Deleting %1 items from iCloud…").arg(n), LogColour::Secondary);
+    setPhase(AppPhase::Running);
+    for (qsizetype offset = 0; offset < n; offset += deletionBatchSize) {
+        const AssetList batch = toDelete.mid(offset, std::min(deletionBatchSize, n - offset));
+        const Status batchDeleted = co_await library().deleteAssets(batch);
+        if (!self)
+            co_return;
+        if (batchDeleted.ok()) {
+            outcome.deleted += batch.size();
+            setProgress(double(outcome.deleted) / double(n));
+            setProgressLabel(QStringLiteral("Deleted %1 of %2…").arg(outcome.deleted).arg(n));
+            // Counted as each batch commits, so a run that is killed still shows what went.
+            addToNewestHistoryEntry(batch.size());
+        } else {
+            ++outcome.failedBatches;
+            appendLog(QStringLiteral("Error deleting batch: ") + batchDeleted.error.message, LogColour::Red);
+        }
+    }
 }
 
 // Added, not replaced: a headless delete may run again after the same export (say, after

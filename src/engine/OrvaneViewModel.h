@@ -260,6 +260,12 @@ private:
     void finishExport(bool isGoogle);
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;
+    // Deletion's steps (engine/Deletion.cpp).
+    struct DeletionLists sortByRecords(const class DeletionVerifier &verifier, bool localOnly);
+    void nameChangedCopies(const struct DeletionLists &lists, const QHash<QString, QString> &changed);
+    void logVerification(const struct DeletionLists &lists);
+    QCoro::Task<> deleteInBatches(AssetList toDelete, DeletionOutcome &outcome);
+    DeletionOutcome finishWithoutDeleting(const DeletionOutcome &outcome, const QString &label);
     void showVerificationProgress(const struct ContentCheckProgress &progress);
     void addToNewestHistoryEntry(qint64 deleted);
     bool keepUnreadableHistory(class Preferences &prefs);
