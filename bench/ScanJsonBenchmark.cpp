@@ -15,27 +15,44 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int rounds = 5;
 
-// The fastest of a few runs of `orvane arguments`, in seconds; negative when one failed.
-double bestSeconds(const QString &orvane, const QStringList &arguments) {
-    double best = -1;
+struct Timing {
+    double wall = -1; // seconds, the fastest run
+    double cpu = -1;  // user + system seconds of the child, the least
+};
+
+double childCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The best of a few runs of `orvane arguments`; negative when one failed. The machine
+// may be shared, so the CPU time is reported beside the wall time.
+Timing best(const QString &orvane, const QStringList &arguments) {
+    Timing timing;
     for (int round = 0; round < rounds; ++round) {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
+        const double cpuBefore = childCpuSeconds();
         QElapsedTimer timer;
         timer.start();
         process.start(orvane, arguments);
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
-            return -1;
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        best = best < 0 ? seconds : std::min(best, seconds);
+            return {};
+        const double wall = timer.nsecsElapsed() / 1e9;
+        const double cpu = childCpuSeconds() - cpuBefore;
+        timing.wall = timing.wall < 0 ? wall : std::min(timing.wall, wall);
+        timing.cpu = timing.cpu < 0 ? cpu : std::min(timing.cpu, cpu);
     }
-    return best;
+    return timing;
 }
 
 // Each insert shifts the object's sorted keys after it: quadratic.
@@ -72,16 +89,18 @@ int main(int argc, char **argv) {
         QStringLiteral("scan"),     QStringLiteral("--library"),        bundle,
         QStringLiteral("--cutoff"), QStringLiteral("2100-01-01"),       QStringLiteral("--keep-favourites"),
         QStringLiteral("no"),       QStringLiteral("--protect-albums"), QStringLiteral("none")};
-    const double plain = bestSeconds(orvane, scan);
-    const double json = bestSeconds(orvane, scan + QStringList{QStringLiteral("--json")});
-    if (plain < 0 || json < 0) {
+    const Timing plain = best(orvane, scan);
+    const Timing json = best(orvane, scan + QStringList{QStringLiteral("--json")});
+    if (plain.wall < 0 || json.wall < 0) {
         out << "a scan failed" << Qt::endl;
         return 1;
     }
     out << "library of " << assetCount << " assets, all eligible; best of " << rounds << " runs" << Qt::endl;
-    out << "scan:        " << QString::number(plain, 'f', 3) << " s" << Qt::endl;
-    out << "scan --json: " << QString::number(json, 'f', 3) << " s, " << QString::number(json / plain, 'f', 2)
-        << " x the plain scan" << Qt::endl;
+    out << "scan:        " << QString::number(plain.wall, 'f', 3) << " s (CPU "
+        << QString::number(plain.cpu, 'f', 3) << " s)" << Qt::endl;
+    out << "scan --json: " << QString::number(json.wall, 'f', 3) << " s (CPU "
+        << QString::number(json.cpu, 'f', 3) << " s), " << QString::number(json.wall / plain.wall, 'f', 2)
+        << " x the plain scan (CPU " << QString::number(json.cpu / plain.cpu, 'f', 2) << " x)" << Qt::endl;
 
     QHash<QString, qint64> sizes;
     for (int i = 0; i < assetCount; ++i)
@@ -89,7 +108,7 @@ int main(int argc, char **argv) {
                      i);
     out << "the sizes map through QJsonObject::insert in hash order (the earlier way): "
         << QString::number(hashOrderSizesSeconds(sizes), 'f', 3) << " s" << Qt::endl;
-    out << (json <= 1.5 * plain ? "target met" : "target NOT met") << " (scan --json <= 1.5 x scan)"
-        << Qt::endl;
+    const bool met = json.wall <= 1.5 * plain.wall;
+    out << (met ? "target met" : "target NOT met") << " (scan --json <= 1.5 x scan)" << Qt::endl;
     return 0;
 }

@@ -32,29 +32,50 @@ QJsonObject stats(const LibraryStats &stats) {
 
 namespace {
 
-// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8
-// (appended in runs, since almost every identifier needs no escape at all).
-void appendString(QByteArray &text, const QString &value) {
-    const QByteArray utf8 = value.toUtf8();
-    text += '"';
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto code = static_cast<unsigned char>(utf8[i]);
-        if (code >= 0x20 && code != '"' && code != '\\')
+// A JSON string, written straight into `text`: quotes, backslashes and control
+// characters escaped, everything else as UTF-8 (an unpaired surrogate as U+FFFD).
+void appendString(QByteArray &text, QStringView value) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const qsizetype start = text.size();
+    // At most six bytes per UTF-16 unit (an escape), plus the quotes.
+    text.resize(start + value.size() * 6 + 2);
+    char *out = text.data() + start;
+    *out++ = '"';
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        char32_t code = value[i].unicode();
+        if (code < 0x80) {
+            if (code < 0x20) {
+                *out++ = '\\';
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hex[code >> 4];
+                *out++ = hex[code & 0xf];
+                continue;
+            }
+            if (code == '"' || code == '\\')
+                *out++ = '\\';
+            *out++ = char(code);
             continue;
-        text.append(utf8.constData() + runStart, i - runStart);
-        runStart = i + 1;
-        if (code < 0x20) {
-            text += "\\u00";
-            text += "0123456789abcdef"[code >> 4];
-            text += "0123456789abcdef"[code & 0xf];
-        } else {
-            text += '\\';
-            text += char(code);
         }
+        if (QChar::isHighSurrogate(code) && i + 1 < value.size() && value[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(char16_t(code), value[++i].unicode());
+        else if (QChar::isSurrogate(code))
+            code = QChar::ReplacementCharacter;
+        if (code < 0x800) {
+            *out++ = char(0xc0 | (code >> 6));
+        } else if (code < 0x10000) {
+            *out++ = char(0xe0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3f));
+        } else {
+            *out++ = char(0xf0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3f));
+            *out++ = char(0x80 | ((code >> 6) & 0x3f));
+        }
+        *out++ = char(0x80 | (code & 0x3f));
     }
-    text.append(utf8.constData() + runStart, utf8.size() - runStart);
-    text += '"';
+    *out++ = '"';
+    text.resize(out - text.constData());
 }
 
 void appendIdentifiers(QByteArray &text, const AssetList &assets) {

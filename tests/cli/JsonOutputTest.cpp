@@ -16,7 +16,8 @@ private Q_SLOTS:
 void JsonOutputTest::scanResultReadsBack() {
     EngineFixture fixture;
     OrvaneViewModel &engine = fixture.makeEngine();
-    const QStringList identifiers{"PLAIN/L0/001", "quote\"back\\slash", "line\nbreak\ttab\x01", "été 🌅", ""};
+    const QStringList identifiers{"PLAIN/L0/001", "quote\"back\\slash", "line\nbreak\ttab\x01\x1f",
+                                  "été ß ∑ 日本 🌅", ""};
     for (const QString &id : identifiers) {
         PhotoAsset asset;
         asset.localIdentifier = id;
@@ -40,6 +41,14 @@ void JsonOutputTest::scanResultReadsBack() {
     for (const QString &id : identifiers)
         QCOMPARE(sizes[id].toInteger(), id.size() * 1000000000LL);
     QCOMPARE(result["stats"].toObject()["exportDestination"].toString(), "localFolder");
+
+    // An unpaired surrogate has no UTF-8 form: it is written as U+FFFD, still valid JSON.
+    PhotoAsset broken;
+    broken.localIdentifier = QString(QChar(0xd800)) + "x";
+    engine.eligibleCloudAssets = {broken};
+    const QJsonObject again = QJsonDocument::fromJson(JsonOutput::scanResultText(engine), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(again["cloud"].toArray().first().toString(), QString(QChar::ReplacementCharacter) + "x");
 }
 
 ORVANE_TEST_MAIN(JsonOutputTest)
