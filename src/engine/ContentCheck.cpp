@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,20 +47,24 @@ QCoro::Task<ContentCheckResult> checkContents(QList<FileToCheck> files, std::fun
     hooks.progress = [bytesRead](qint64 n) {
         bytesRead->fetch_add(n);
     };
+    // Files are read on every core at once, so one file's hashing overlaps another's
+    // reading; results are taken in file order.
+    const auto readBack = [hooks](const QString &path) {
+        return sha256OfFile(path, hooks);
+    };
+    const qsizetype workers = std::max(1, QThread::idealThreadCount());
+    QList<QFuture<Result<QString>>> running;
+    qsizetype started = 0;
     ContentCheckResult result;
     for (const FileToCheck &file : std::as_const(files)) {
-        if (cancelled()) {
+        for (; started < files.size() && running.size() < workers && !cancelled(); ++started)
+            running.append(QtConcurrent::run(readBack, files.at(started).path));
+        if (running.isEmpty() || cancelled()) {
             result.stopped = true;
             break;
         }
-        const auto readBack = [path = file.path, hooks] {
-            return sha256OfFile(path, hooks);
-        };
-        const Result<QString> digest = co_await QtConcurrent::run(readBack);
-        if (cancelled()) {
-            result.stopped = true;
-            break;
-        }
+        const QFuture<Result<QString>> oldest = running.takeFirst();
+        const Result<QString> digest = co_await oldest;
         if (!digest)
             result.failures.insert(file.path, digest.error().message);
         else if (*digest != file.sha256)
@@ -66,6 +72,9 @@ QCoro::Task<ContentCheckResult> checkContents(QList<FileToCheck> files, std::fun
                                    QStringLiteral("its bytes differ from the copy that was recorded"));
         ++state.filesDone;
     }
+    // A stop leaves reads behind; they end at their next block and must not outlive the caller.
+    for (const QFuture<Result<QString>> &read : std::as_const(running))
+        co_await read;
     ticker.stop();
     report();
     co_return result;

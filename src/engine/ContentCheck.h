@@ -24,8 +24,8 @@ struct ContentCheckResult {
     QHash<QString, QString> failures;
 };
 
-// Reads every file back, one after another on a worker thread, and compares its SHA-256
-// with the recorded one. `cancelled` is asked between blocks (from the worker thread);
-// `progress` is told on the event loop's thread a few times a second and at the end.
+// Reads every file back on worker threads and compares its SHA-256 with the recorded one. `cancelled` is
+// asked between blocks (from the worker thread); `progress` is told on the event loop's thread a few times a
+// second and at the end.
 QCoro::Task<ContentCheckResult> checkContents(QList<FileToCheck> files, std::function<bool()> cancelled,
                                               std::function<void(const ContentCheckProgress &)> progress);
