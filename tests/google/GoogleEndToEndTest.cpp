@@ -22,6 +22,17 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+QStringList logTexts(const OrvaneViewModel &engine) {
+    QStringList texts;
+    for (const LogLine &line : engine.logLines())
+        texts.append(line.text);
+    return texts;
+}
+
+} // namespace
+
 class GoogleEndToEndTest : public QObject {
     Q_OBJECT
 
@@ -101,19 +112,32 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     QCOMPARE(engine.historyRuns().first().exportDestination, ExportDestination::GooglePhotos);
     QVERIFY(engine.canDelete());
 
+    // Google Photos keeps no RAW: a RAW+JPEG pair stays until its RAW is on a drive.
+    QSet<QString> withRaw;
+    for (const PhotoAsset &asset : eligible) {
+        if (!rawOriginals(reader.resources(asset)).isEmpty())
+            withRaw.insert(asset.localIdentifier);
+    }
+    QVERIFY(!withRaw.isEmpty());
+    const qsizetype googleOnly = eligible.size() - withRaw.size();
+
     // The ordinary confirmation stops at the Google-only warning; the warning's deletes.
     engine.startDeletion(false);
     QTRY_VERIFY(engine.phase() == AppPhase::Ready);
     QVERIFY(engine.showGooglePhotosDeleteWarning());
-    QCOMPARE(engine.googleOnlyCount(), eligible.size());
+    QCOMPARE(engine.googleOnlyCount(), googleOnly);
     QCOMPARE(engine.hasSSDCount(), 0);
+    QCOMPARE(logTexts(engine).filter("RAW original not archived").size(), withRaw.size());
     engine.startDeletion(true);
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
-    QCOMPARE(engine.historyRuns().first().deleted, eligible.size());
+    QCOMPARE(engine.historyRuns().first().deleted, googleOnly);
 
     engine.startScan();
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Ready, 20000);
-    QVERIFY(engine.eligibleAssets.isEmpty());
+    QSet<QString> remaining;
+    for (const PhotoAsset &asset : engine.eligibleAssets)
+        remaining.insert(asset.localIdentifier);
+    QCOMPARE(remaining, withRaw);
 }
 
 ORVANE_TEST_MAIN(GoogleEndToEndTest)
