@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
+#include <QTcpServer>
 
 #include <csignal>
 #include <unistd.h>
@@ -363,6 +364,18 @@ void CliTest::accountRequestUsesTls() {
     QCOMPARE(tokenRequests, 1);
     QCOMPARE(process.exitCode(), 0);
     QVERIFY2(out.contains("Signed in as ada@example.com"), qPrintable(out + err));
+
+    // A connection that fails still leaves nothing for the network manager to complain
+    // about at exit (it used to go after Qt's plugins and find no TLS backend).
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    cli.env.insert("ORVANE_SUPABASE_URL", QStringLiteral("https://127.0.0.1:%1").arg(port));
+    cli.env.remove("SSL_CERT_FILE"); // read early, it would set Qt's TLS up before the manager
+    const Run refused = cli.run({"account", "signin", "--email", "ada@example.com"});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(!refused.err.contains("No TLS backend"), qPrintable(refused.err));
 }
 
 void CliTest::progressLineOnlyOnTerminal() {
