@@ -257,6 +257,8 @@ private:
     QCoro::Task<> downloadChunk(AssetList chunk);
     void addBatchResult(const BatchResult &result);
     void reportMissingOriginals(const QStringList &files, BatchResult &result);
+    void startReadingOriginals(const QStringList &uuids, const QHash<QString, PhotoAsset> &assets,
+                               class FileHasher &hasher);
     void finishExport(bool isGoogle);
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;

@@ -120,6 +120,11 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     // other cores while it copies the next ones.
     FileHasher hasher;
     const bool provesCopies = !isGooglePhotos && exportTuning.recordDigests;
+    QHash<QString, PhotoAsset> eligibleByUuid;
+    for (const PhotoAsset &asset : std::as_const(eligibleAssets))
+        eligibleByUuid.insert(assetUUID(asset.localIdentifier), asset);
+    if (provesCopies)
+        startReadingOriginals(assetIds, eligibleByUuid, hasher);
     BatchOutputHandler outputHandler(*this, {.runToken = runToken,
                                              .fileCount = assetIds.size(),
                                              .totalForProgress = totalForProgress,
@@ -206,9 +211,6 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
     const std::optional<QList<ExportReportRow>> rows = readExportReport(reportPath);
     QFile::remove(reportPath);
     if (rows) {
-        QHash<QString, PhotoAsset> eligibleByUuid;
-        for (const PhotoAsset &asset : std::as_const(eligibleAssets))
-            eligibleByUuid.insert(assetUUID(asset.localIdentifier), asset);
         const auto mainOriginalName = [&](const QString &uuid) -> std::optional<QString> {
             const auto asset = eligibleByUuid.constFind(uuid);
             if (asset == eligibleByUuid.constEnd())
@@ -311,5 +313,25 @@ void OrvaneViewModel::reportMissingOriginals(const QStringList &files, BatchResu
         named.insert(name);
         appendLog(QStringLiteral("⚠ Not archived, original missing: ") + name, LogColour::Orange);
         result.errors += failedDownloads.contains(fileNameKey(name)) ? 0 : 1;
+    }
+}
+
+// The originals of assets with no proven copy yet are read while the tool copies them, so
+// that comparing each new copy with its original costs no extra wait afterwards.
+void OrvaneViewModel::startReadingOriginals(const QStringList &uuids,
+                                            const QHash<QString, PhotoAsset> &assets, FileHasher &hasher) {
+    for (const QString &uuid : uuids) {
+        const auto record = ssdExportDB().records().constFind(uuid);
+        const bool proven = record != ssdExportDB().records().constEnd() &&
+                            std::all_of(record->files.begin(), record->files.end(),
+                                        [](const RecordFile &file) { return !file.sha256.isEmpty(); }) &&
+                            !record->files.isEmpty();
+        const auto asset = assets.constFind(uuid);
+        if (proven || asset == assets.constEnd())
+            continue;
+        for (const AssetResource &resource : library().resources(*asset)) {
+            if (!resource.localPath.isEmpty())
+                hasher.start(resource.localPath);
+        }
     }
 }
