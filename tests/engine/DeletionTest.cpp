@@ -115,6 +115,7 @@ private Q_SLOTS:
     void archiveInsideTheLibraryIsRefused_data();
     void archiveInsideTheLibraryIsRefused();
     void stopDuringVerificationDeletesNothing();
+    void verificationShowsItsProgress();
     void historyCountsEachCommittedBatch();
 };
 
@@ -422,6 +423,19 @@ void DeletionTest::stopDuringVerificationDeletesNothing() {
     QVERIFY(engine.exportVerified()); // the user may try again
     QVERIFY(!engine.isCancelled());
     QCOMPARE(f.logTexts().last(), "Verification stopped — nothing was deleted.");
+}
+
+void DeletionTest::verificationShowsItsProgress() {
+    ArchiveFixture f;
+    for (const char *uuid : {"A", "B", "C"})
+        f.addExported(uuid, 1000, {.onDrive = true, .withDigests = true});
+    OrvaneViewModel &engine = f.scannedEngine();
+    QStringList labels;
+    connect(&engine, &OrvaneViewModel::progressLabelChanged, this,
+            [&] { labels.append(engine.progressLabel()); });
+    f.runDeletion(false);
+    QVERIFY2(labels.contains("Verifying 3 of 3 files (0.00 of 0.00 GB)…"), qPrintable(labels.join('|')));
+    QCOMPARE(engine.progressLabel(), "Done — iCloud storage freed");
 }
 
 void DeletionTest::historyCountsEachCommittedBatch() {
