@@ -66,7 +66,7 @@ struct AssetResource {
     std::optional<bool> locallyAvailable;
     // The file on this machine, when the library knows where it is and it is there;
     // empty otherwise. An archived copy is compared with it byte for byte.
-    QString localPath;
+    QString localPath = {};
 };
 
 struct AssetCollection {
