@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -52,13 +53,16 @@ QCoro::Task<ContentCheckResult> checkContents(QList<FileToCheck> files, std::fun
     const auto readBack = [hooks](const QString &path) {
         return sha256OfFile(path, hooks);
     };
-    const qsizetype workers = std::max(1, QThread::idealThreadCount());
+    // Twice as many reads as cores keep the disk busy while every core hashes.
+    const qsizetype workers = 2 * std::max(1, QThread::idealThreadCount());
+    QThreadPool pool;
+    pool.setMaxThreadCount(int(workers));
     QList<QFuture<Result<QString>>> running;
     qsizetype started = 0;
     ContentCheckResult result;
     for (const FileToCheck &file : std::as_const(files)) {
         for (; started < files.size() && running.size() < workers && !cancelled(); ++started)
-            running.append(QtConcurrent::run(readBack, files.at(started).path));
+            running.append(QtConcurrent::run(&pool, readBack, files.at(started).path));
         if (running.isEmpty() || cancelled()) {
             result.stopped = true;
             break;
