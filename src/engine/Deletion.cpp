@@ -195,6 +195,8 @@ DeletionLists OrvaneViewModel::sortByRecords(const DeletionVerifier &verifier, b
         }
         if (!verdict.reason.isEmpty() && verifier.archiveFolderAvailable())
             appendLog(QStringLiteral("⚠ %1: %2 — not deleted.").arg(name, verdict.reason), LogColour::Orange);
+        else
+            ++lists.unnamed;
         lists.unverified.append(asset);
     }
     return lists;
@@ -227,10 +229,11 @@ void OrvaneViewModel::logVerification(const DeletionLists &lists) {
                       .arg(erroredFilenames.size()),
                   LogColour::Orange);
     }
-    if (!lists.unverified.isEmpty()) {
-        appendLog(QStringLiteral("⚠ %1 asset(s) not found in any export record — skipping.")
-                      .arg(lists.unverified.size()),
-                  LogColour::Orange);
+    // Those named above with their reason were found; the rest were not.
+    if (lists.unnamed >= 1) {
+        appendLog(
+            QStringLiteral("⚠ %1 asset(s) not found in any export record — skipping.").arg(lists.unnamed),
+            LogColour::Orange);
     }
 }
 

@@ -19,6 +19,7 @@ struct DeletionLists {
     QList<PhotoAsset> googleOnly;
     QList<PhotoAsset> unverified;
     qint64 sizeOnly = 0; // of `verified`, those proven by size alone
+    qint64 unnamed = 0;  // of `unverified`, those no line named with a reason
 
     // Every file whose bytes must match their recorded digest before deletion.
     QList<FileToCheck> contentChecks() const {

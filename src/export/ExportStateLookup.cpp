@@ -39,13 +39,26 @@ ExportStateLookup::ExportStateLookup(const QString &databasePath) {
     m_byNormalizedPath =
         prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath_normalized IN (?1, ?2) LIMIT 1");
     m_byPath = prepared(m_db, u"SELECT uuid FROM export_data WHERE filepath = ?1");
+    m_missingByNormalizedPath =
+        prepared(m_db, u"SELECT uuid FROM history_path WHERE filepath_normalized IN (?1, ?2) LIMIT 1");
 }
 
+namespace {
+
+// The tool composes the key on Linux and decomposes it on macOS, then lower-cases it.
+QStringList normalizedKeys(const QString &relativePath) {
+    return {relativePath.normalized(QString::NormalizationForm_C).toLower(),
+            relativePath.normalized(QString::NormalizationForm_D).toLower()};
+}
+
+} // namespace
+
 std::optional<QString> ExportStateLookup::assetFor(const QString &relativePath) {
-    // The tool composes the key on Linux and decomposes it on macOS, then lower-cases it.
-    const QStringList normalized{relativePath.normalized(QString::NormalizationForm_C).toLower(),
-                                 relativePath.normalized(QString::NormalizationForm_D).toLower()};
-    if (std::optional<QString> uuid = firstUuid(m_byNormalizedPath, normalized))
+    if (std::optional<QString> uuid = firstUuid(m_byNormalizedPath, normalizedKeys(relativePath)))
         return uuid;
     return firstUuid(m_byPath, {relativePath});
+}
+
+std::optional<QString> ExportStateLookup::assetOfMissing(const QString &relativePath) {
+    return firstUuid(m_missingByNormalizedPath, normalizedKeys(relativePath));
 }

@@ -18,10 +18,13 @@ public:
     // decomposed Unicode, lower case) or the path as stored. None when the file is
     // unknown or the database unreadable.
     std::optional<QString> assetFor(const QString &relativePath);
+    // The same for a file the tool found missing: it keeps those in its history only.
+    std::optional<QString> assetOfMissing(const QString &relativePath);
 
 private:
     SqliteDatabase m_db;
     // Prepared once: a report can name every file of a large library.
     std::optional<SqliteStatement> m_byNormalizedPath;
     std::optional<SqliteStatement> m_byPath;
+    std::optional<SqliteStatement> m_missingByNormalizedPath;
 };

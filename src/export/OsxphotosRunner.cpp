@@ -227,7 +227,8 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
         reportMissingOriginals(tally.missingFiles, result);
         if (isGooglePhotos) {
             const QList<QString> uuids = tally.fileAssets.values();
-            result.assetsArchived = QSet<QString>(uuids.begin(), uuids.end()).size();
+            result.assetsArchived =
+                (QSet<QString>(uuids.begin(), uuids.end()) - tally.assetsWithMissingFiles).size();
         }
         if (!isGooglePhotos && !tally.records.isEmpty()) {
             QList<SSDExportDB::Entry> entries = tally.records;
@@ -247,7 +248,11 @@ OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids, ScanSettings /*setti
                 entries = std::move(proven.entries);
             }
             ssdExportDB().recordExports(entries);
-            result.assetsArchived = entries.size();
+            // An asset whose RAW is missing is recorded with its JPEG, but is not archived whole.
+            result.assetsArchived =
+                std::count_if(entries.begin(), entries.end(), [&](const SSDExportDB::Entry &entry) {
+                    return !tally.assetsWithMissingFiles.contains(entry.uuid);
+                });
         }
     }
 

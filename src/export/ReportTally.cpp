@@ -49,6 +49,12 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
         if (row.missing) {
             ++tally.counts.missing;
             tally.missingFiles.append(row.filename);
+            if (const QString relative = destination.relative(row.filename); !relative.isEmpty()) {
+                if (!exportState)
+                    exportState = std::make_unique<ExportStateLookup>(context.exportStatePath);
+                if (const std::optional<QString> uuid = exportState->assetOfMissing(relative))
+                    tally.assetsWithMissingFiles.insert(*uuid);
+            }
             continue;
         }
         if (!row.exported && !row.skipped) {

@@ -34,6 +34,8 @@ struct ReportTally {
     QHash<QString, QString> fileAssets;
     // Where each original the tool found missing would have gone.
     QStringList missingFiles;
+    // The assets those originals belong to, where the tool's records say.
+    QSet<QString> assetsWithMissingFiles;
 };
 
 // Counts and records the rows. An asset and size the report does not give come from the

@@ -175,7 +175,9 @@ void DeletionTest::verificationRules() {
     QVERIFY(f.logTexts().contains(
         "⚙ Verification: 2 on SSD, 1 Google Photos only, 4 not verified (2 on SSD by size only)"));
     QVERIFY(f.logTexts().contains("⚠ 1 errored file(s) will NOT be deleted — re-export first."));
-    QVERIFY(f.logTexts().contains("⚠ 4 asset(s) not found in any export record — skipping."));
+    // The three with a record are named with their reason; one has none at all.
+    QCOMPARE(f.linesIn(LogColour::Orange).filter(QRegularExpression(" — not deleted\\.$")).size(), 3);
+    QVERIFY(f.logTexts().contains("⚠ 1 asset(s) not found in any export record — skipping."));
     QCOMPARE(f.library.deletedBatches,
              (QList<QStringList>{{"DRIVE/L0/001", "BOTH/L0/001", "GOOGLE/L0/001"}}));
 }

@@ -209,7 +209,9 @@ void EndToEndTest::realLibrariesLoseNoUnarchivedOriginal() {
                 incomplete.insert(asset.localIdentifier);
         }
     }
-    archive.exportAll();
+    const ExportOutcome exported = QCoro::waitFor(engine.startExport());
+    QCOMPARE(exported.notArchived, incomplete.size()); // the export says so too
+    QVERIFY(!exported.complete());
     const AssetList eligible = engine.eligibleAssets;
     engine.setExportVerified(true);
     QCoro::waitFor(engine.startDeletion(true));
