@@ -40,7 +40,8 @@ ExportTiming exportLibrary(const QString &library, const QString &dest, const QS
     PhotosLibraryReader reader(library, AppPaths::dataDirectory());
     SSDExportDB ssdDB(work + QStringLiteral("/ssd-exports.json"));
     GooglePhotosUploadDB googleDB(work + QStringLiteral("/google-uploads.json"));
-    OrvaneViewModel engine(EngineServices{&reader, nullptr, &ssdDB, &googleDB});
+    OrvaneViewModel engine(
+        EngineServices{.library = &reader, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
     engine.setCutoffOverride(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
     engine.setSkipFavourites(false);
     engine.setProtectAllAlbums(false);

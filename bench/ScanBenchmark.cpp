@@ -107,7 +107,8 @@ int main(int argc, char **argv) {
     SSDExportDB ssdDB(home.filePath(QStringLiteral("ssd-exports.json")));
     GooglePhotosUploadDB googleDB(home.filePath(QStringLiteral("google-uploads.json")));
     PhotosLibraryReader reader(bundle, home.filePath(QStringLiteral("data")));
-    OrvaneViewModel engine(EngineServices{&reader, nullptr, &ssdDB, &googleDB});
+    OrvaneViewModel engine(
+        EngineServices{.library = &reader, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
     QEventLoop loop;
     QObject::connect(&engine, &OrvaneViewModel::scanFinished, &loop, &QEventLoop::quit);
     timer.restart();

@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
     oauth.setTokenExpiry(QDateTime::currentDateTimeUtc().addDays(1));
     FakePhotoLibrary library;
     GooglePhotosUploadDB db(home.filePath(QStringLiteral("google-uploads.json")));
-    OrvaneViewModel engine(EngineServices{&library, nullptr, nullptr, &db, &oauth});
+    OrvaneViewModel engine(EngineServices{.library = &library, .googleUploadDB = &db, .googleOAuth = &oauth});
 
     const double before = peakMemoryMB();
     QElapsedTimer timer;
@@ -68,7 +68,8 @@ int main(int argc, char **argv) {
     GooglePhotosUploader uploader(db);
     const UploadOutcome outcome = QCoro::waitFor(uploader.uploadFolder(
         home.filePath(QStringLiteral("export")), {}, oauth, [](qint64, qint64, qint64, const QString &) {},
-        &engine));
+        [&engine](const QString &text, LogColour colour) { engine.appendLog(text, colour); },
+        [&engine] { return engine.isCancelled(); }));
     const double seconds = timer.elapsed() / 1000.0;
 
     std::printf("uploaded %lld file(s), %lld failed; server received %lld of %lld bytes\n",

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/AppleSignIn.h"
-#include "engine/ObservedProperty.h"
+#include "platform/ObservedProperty.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

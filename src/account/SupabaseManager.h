@@ -2,8 +2,8 @@
 
 #include "account/AppleSignIn.h"
 #include "account/AuthModels.h"
-#include "engine/ObservedProperty.h"
 #include "platform/HttpExchange.h"
+#include "platform/ObservedProperty.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -35,7 +35,7 @@ Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser
     auto session = std::make_unique<CliSession>();
     session->libraryPath = *path;
     session->library = std::make_unique<PhotosLibraryReader>(*path, AppPaths::dataDirectory());
-    session->engine = std::make_unique<OrvaneViewModel>(EngineServices{session->library.get()});
+    session->engine = std::make_unique<OrvaneViewModel>(EngineServices{.library = session->library.get()});
     QObject::connect(session->engine.get(), &OrvaneViewModel::logLineAppended, &Console::logLine);
     session->engine->appendLog(QStringLiteral("Photos library: ") + *path, LogColour::Secondary);
     return session;

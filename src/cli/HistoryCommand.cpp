@@ -49,7 +49,7 @@ QCoro::Task<int> runHistoryCommand(QStringList arguments) {
     if (!parseArguments(parser, arguments))
         co_return ExitUsage;
     NoLibrary none;
-    const OrvaneViewModel engine(EngineServices{&none});
+    const OrvaneViewModel engine(EngineServices{.library = &none});
     const HistoryList runs = engine.historyRuns();
     if (parser.isSet(QStringLiteral("json"))) {
         QJsonArray list;

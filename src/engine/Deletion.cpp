@@ -1,11 +1,11 @@
 // Verified deletion: only assets whose copy a record proves leave the library.
-#include "engine/AssetResources.h"
 #include "engine/ContentCheck.h"
 #include "engine/DeletionLists.h"
 #include "engine/DeletionVerifier.h"
 #include "engine/OrvaneViewModel.h"
-#include "engine/RemainingTime.h"
+#include "platform/AssetResources.h"
 #include "platform/Preferences.h"
+#include "platform/RemainingTime.h"
 
 #include <QFileInfo>
 

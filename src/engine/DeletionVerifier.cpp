@@ -1,10 +1,10 @@
 #include "engine/DeletionVerifier.h"
 
-#include "engine/AssetResources.h"
 #include "engine/EngineTypes.h"
 #include "export/MainOriginalFile.h"
 #include "export/SSDExportDB.h"
 #include "google/GooglePhotosUploadDB.h"
+#include "platform/AssetResources.h"
 #include "platform/Config.h"
 #include "platform/PathNesting.h"
 

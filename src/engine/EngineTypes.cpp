@@ -18,8 +18,3 @@ std::optional<ExportDestination> exportDestinationFromText(const QString &text) 
 size_t qHash(const AlbumInfo &album, size_t seed) {
     return qHashMulti(seed, album.id, album.title);
 }
-
-QString assetUUID(const QString &localIdentifier) {
-    const qsizetype slash = localIdentifier.indexOf(QLatin1Char('/'));
-    return slash < 0 ? localIdentifier : localIdentifier.left(slash);
-}

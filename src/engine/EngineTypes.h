@@ -1,5 +1,10 @@
 #pragma once
 
+#include "export/EngineStatus.h"
+#include "platform/AssetUUID.h"
+#include "platform/ByteUnits.h"
+#include "platform/LogLine.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -13,9 +18,6 @@ Q_NAMESPACE
 enum class AppPhase { Idle, Scanning, Ready, Running, Done };
 Q_ENUM_NS(AppPhase)
 
-enum class LogColour { Secondary, Green, Orange, Red };
-Q_ENUM_NS(LogColour)
-
 enum class ExportDestination { LocalFolder, GooglePhotos };
 Q_ENUM_NS(ExportDestination)
 
@@ -23,23 +25,10 @@ Q_ENUM_NS(ExportDestination)
 
 using Engine::AppPhase;
 using Engine::ExportDestination;
-using Engine::LogColour;
 
 // Stored and compared as "localFolder" / "googlePhotos".
 QString exportDestinationText(ExportDestination destination);
 std::optional<ExportDestination> exportDestinationFromText(const QString &text);
-
-// State of the export tool's installation.
-struct EngineStatus {
-    enum Kind { Unknown, Checking, NotInstalled, Installing, Ready, Failed };
-    Kind kind = Unknown;
-    QString message; // only for Failed
-
-    static EngineStatus failed(const QString &message) { return {Failed, message}; }
-    bool operator==(const EngineStatus &other) const {
-        return kind == other.kind && (kind != Failed || message == other.message);
-    }
-};
 
 struct LibraryStats {
     qint64 total = 0;
@@ -77,19 +66,5 @@ struct AlbumInfo {
 };
 size_t qHash(const AlbumInfo &album, size_t seed = 0);
 
-struct LogLine {
-    QString text;
-    LogColour colour = LogColour::Secondary;
-    bool operator==(const LogLine &) const = default;
-};
-
-// Bytes shown as gigabytes.
-constexpr double bytesPerGB = 1073741824.0;
-
-// An asset's key in both export databases: its local identifier up to the first "/".
-QString assetUUID(const QString &localIdentifier);
-
-Q_DECLARE_METATYPE(EngineStatus)
 Q_DECLARE_METATYPE(LibraryStats)
 Q_DECLARE_METATYPE(AlbumInfo)
-Q_DECLARE_METATYPE(LogLine)

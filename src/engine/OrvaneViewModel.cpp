@@ -158,6 +158,14 @@ void OrvaneViewModel::cancel() {
         exportProcess->terminate();
 }
 
+void OrvaneViewModel::onStopRequested(QObject *receiver, std::function<void()> callback) {
+    QObject::connect(this, &OrvaneViewModel::isCancelledUIChanged, receiver,
+                     [this, callback = std::move(callback)] {
+                         if (isCancelled())
+                             callback();
+                     });
+}
+
 bool OrvaneViewModel::isCancelled() const {
     QMutexLocker lock(&m_cancelLock);
     return m_isCancelled;

@@ -2,11 +2,14 @@
 
 #include "engine/ArchiveRun.h"
 #include "engine/EngineTypes.h"
-#include "engine/FreeSpace.h"
-#include "engine/ObservedProperty.h"
 #include "engine/Outcomes.h"
-#include "export/CloudDownload.h"
+#include "export/BatchResult.h"
+#include "export/ExportHost.h"
+#include "export/ExportRun.h"
+#include "export/ExportRunFields.h"
+#include "google/GoogleHost.h"
 #include "google/UploadOutcome.h"
+#include "platform/ObservedProperty.h"
 #include "platform/PhotoLibrary.h"
 
 #include <QCoro/QCoroTask>
@@ -14,14 +17,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
-#include <QProcess>
 #include <QSet>
 #include <QUrl>
-#include <QUuid>
 
-#include <chrono>
 #include <functional>
+#include <optional>
 
 class FolderPicker;
 class SSDExportDB;
@@ -46,8 +46,10 @@ using AssetList = QList<PhotoAsset>;
 using SizeMap = QHash<QString, qint64>;
 
 // The one engine object: all engine state, the archive rules and the activity log.
-// Everything here lives on the main thread.
-class OrvaneViewModel : public QObject {
+// Everything here lives on the main thread. The export and Google Photos subsystems
+// reach it through the host interfaces it implements, never through this class; the
+// plain fields of an export run sit in ExportRunFields.
+class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, public ExportRunFields {
     Q_OBJECT
 
     // Workflow and results
@@ -126,8 +128,8 @@ public:
     ~OrvaneViewModel() override;
 
     // Constants
-    static constexpr double reservedGB = 3.0;
-    static constexpr double internalReserveGB = 10.0;
+    static constexpr double reservedGB = ::reservedGB;
+    static constexpr double internalReserveGB = ::internalReserveGB;
     static constexpr quint64 downloadTimeoutSeconds = 120;
     const QList<double> &ageSteps() const { return m_ageSteps; }
 
@@ -146,9 +148,9 @@ public:
     // Small operations
     ScanSettings currentScanSettings() const;
     void markSettingsChanged();
-    void appendLog(const QString &text, LogColour colour);
+    void appendLog(const QString &text, LogColour colour) override;
     void cancel();
-    bool isCancelled() const;
+    bool isCancelled() const override;
     // Forgets a stop request, in the flag and in the interface.
     void clearCancellation();
 
@@ -169,38 +171,27 @@ public:
     // Makes `folder` the destination as the folder panel would, and remembers it.
     void setDestinationFolder(const QString &folder);
 
-    // Export engine installation (export/EngineInstaller.cpp)
+    // Export engine installation (export/EngineInstaller)
     QCoro::Task<> installEngineIfNeeded();
 
-    // Export run (export/ExportRun.cpp)
+    // Export run (export/ExportRun, closed here with the upload and the history entry)
     // The window lets the returned task run on its own; a headless command awaits it.
     QCoro::Task<ExportOutcome> startExport();
     QCoro::Task<ExportOutcome> runExport(QUrl dest, ScanSettings settings, bool isGoogle);
 
-    // One run of the export tool over a batch of assets (export/OsxphotosRunner.cpp).
-    struct BatchResult {
-        qint64 exported = 0;
-        qint64 skipped = 0;
-        qint64 errors = 0;
-        qint64 exportedBytes = 0;
-        // Originals the tool found missing (an iCloud download that did not arrive).
-        qint64 missing = 0;
-        // Assets of the batch whose main original reached the destination (written now,
-        // or found up to date) and, for a drive, was proven and recorded.
-        qint64 assetsArchived = 0;
-        // The tool could not start, or ended with a failure of its own.
-        bool toolFailed = false;
-    };
+    // One run of the export tool over a batch of assets (export/OsxphotosBatch).
+    using BatchResult = ::BatchResult;
     QCoro::Task<BatchResult> runOsxphotos(QUrl dest, QStringList uuids, ScanSettings settings,
                                           QString batchDescription, double progressOffset,
                                           double progressScale, qint64 totalForProgress, bool isGooglePhotos);
 
-    // Google Photos run (google/GoogleExportRun.cpp): the temporary folder that takes the
-    // destination's place, and the upload of that folder once the export is done.
+    // Google Photos run (google/GoogleExportFolder, google/GoogleHandOff): the temporary
+    // folder that takes the destination's place, and the upload of that folder once the
+    // export is done.
     void createGoogleExportFolder();
     QCoro::Task<UploadOutcome> googleHandOff();
     // Removes the temporary folder with its copies; the engine has no destination after.
-    void discardGoogleExportFolder();
+    void discardGoogleExportFolder() override;
 
     // Deletion
     void requestDelete();
@@ -213,36 +204,22 @@ public:
     void saveHistory();
     void clearHistory();
 
-    // Plain fields
-    AssetList eligibleAssets;
-    AssetList eligibleLocalAssets;
-    AssetList eligibleCloudAssets;
-    SizeMap assetFileSizes;
+    // Plain fields (those of an export run are in ExportRunFields)
+    // The folder whose security-scoped access ends with the engine object. This platform
+    // grants folder access without a scope, so nothing is released; the field follows the
+    // destination all the same, so that such a release has its folder.
     QUrl destinationURLForDeinit;
     QUrl exportedDestinationURL;
-    StringSet erroredFilenames;
-    qint64 actualExportedBytes = 0;
-    QUuid batchRunToken;
-    // Every file the export tool wrote or found up to date in this run's batches,
-    // by absolute path, with the asset it belongs to (from the tool's own records).
-    QHash<QString, QString> exportedFileAssets;
-    QPointer<QProcess> exportProcess;
 
-    // What the export run measures and waits for; tests shorten the waits and fake the disks.
-    struct ExportTuning {
-        std::function<double(const QString &)> freeSpace = freeSpaceGB;
-        DownloadTiming download;
-        std::chrono::milliseconds settleWait{3000};
-        // Drive copies are recorded with their SHA-256; the export benchmark turns it off
-        // to measure what the digests cost.
-        bool recordDigests = true;
-    };
-    ExportTuning exportTuning;
-
-    PhotoLibrary &library() const { return *m_services.library; }
-    SSDExportDB &ssdExportDB() const;
+    PhotoLibrary &library() const override { return *m_services.library; }
+    SSDExportDB &ssdExportDB() const override;
     GooglePhotosUploadDB &googleUploadDB() const;
-    GoogleOAuthManager &googleOAuth() const; // google/GoogleExportRun.cpp
+    GoogleOAuthManager &googleOAuth() const;
+
+    // What the subsystems' runs need of the engine object besides its fields.
+    void onStopRequested(QObject *receiver, std::function<void()> callback) override;
+    QObject *runOwner() override { return this; }
+    ExportRunFields &runFields() override { return *this; }
 
 Q_SIGNALS:
     // One line appended to the log, so a view can add it without re-reading the list.
@@ -254,11 +231,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runScan(ScanSettings settings);
     void restoreDestination();
-    QCoro::Task<> downloadChunk(AssetList chunk);
-    void addBatchResult(const BatchResult &result);
-    void reportMissingOriginals(const QStringList &files, BatchResult &result);
-    void startReadingOriginals(const QStringList &uuids, const QHash<QString, PhotoAsset> &assets,
-                               class FileHasher &hasher);
+    // Every field an export run shows, back to its start value.
+    void resetRunFields();
     void finishExport(bool isGoogle);
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;

@@ -1,24 +1,15 @@
 // The library scan: applies the archive rules to every asset and sorts the eligible
 // ones into those whose original is on this machine and those only in iCloud.
-#include "engine/AssetResources.h"
 #include "engine/OrvaneViewModel.h"
+#include "platform/AssetResources.h"
 
 #include <QCoro/QCoroTimer>
-#include <QTimer>
 
 #include <chrono>
 
 namespace {
 
 constexpr qint64 progressInterval = 150;
-
-// Lets the event loop run (and the interface repaint) in the middle of the walk.
-QCoro::Task<> yieldToEventLoop() {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(0));
-    co_await timer;
-}
 
 bool inProtectedAlbum(PhotoLibrary &library, const PhotoAsset &asset, const ScanSettings &settings) {
     if (settings.protectAllAlbums)
@@ -107,7 +98,8 @@ QCoro::Task<OrvaneViewModel::ScanResult> OrvaneViewModel::scanLibrary(ScanSettin
     for (qsizetype i = 0; i < assets.size(); ++i) {
         if ((i + 1) % progressInterval == 0) {
             setScanProgress(double(i + 1) / double(std::max<qint64>(m_scanTotal, 1)));
-            co_await yieldToEventLoop();
+            // Lets the event loop run (and the interface repaint) in the middle of the walk.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (!self)
                 co_return result;
         }

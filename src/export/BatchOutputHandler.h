@@ -7,10 +7,10 @@
 
 #include <functional>
 
-class OrvaneViewModel;
+class ExportHost;
 
-// Turns the lines osxphotos prints while it runs into the engine's batch progress
-// fields and log lines. Lines of a run that is no longer the engine's current one
+// Turns the lines osxphotos prints while it runs into the batch progress fields and
+// log lines. Lines of a run that is no longer the current one
 // (its token was replaced) are dropped.
 class BatchOutputHandler {
 public:
@@ -24,14 +24,14 @@ public:
         std::function<void(const QString &path)> fileWritten = {};
     };
 
-    BatchOutputHandler(OrvaneViewModel &engine, Batch batch);
+    BatchOutputHandler(ExportHost &host, Batch batch);
 
     void handle(const QStringList &lines);
 
 private:
     void fileExported(const QString &path);
 
-    OrvaneViewModel &m_engine;
+    ExportHost &m_host;
     Batch m_batch;
     // The tool prints a file's path on more than one line; each file counts once.
     QSet<QString> m_exportedPaths;

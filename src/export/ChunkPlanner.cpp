@@ -1,6 +1,6 @@
 #include "export/ChunkPlanner.h"
 
-#include "engine/EngineTypes.h"
+#include "platform/ByteUnits.h"
 
 #include <algorithm>
 

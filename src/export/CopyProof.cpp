@@ -1,6 +1,6 @@
 #include "export/CopyProof.h"
 
-#include "engine/AssetResources.h"
+#include "platform/AssetResources.h"
 #include "platform/FileNames.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-// Installing the export engine: uv into the engine folder, a virtual environment, and
-// osxphotos into it at the version whose output the export runner reads.
-#include "engine/OrvaneViewModel.h"
+#include "export/EngineInstaller.h"
+
 #include "export/EngineLocations.h"
+#include "export/ExportHost.h"
 #include "export/ProcessRunner.h"
 #include "export/UvInstaller.h"
 #include "platform/Config.h"
@@ -47,62 +47,69 @@ QString createEngineDirectory() {
 
 } // namespace
 
-QCoro::Task<> OrvaneViewModel::installEngineIfNeeded() {
+EngineInstaller::EngineInstaller(ExportHost &host)
+    : m_host(host) {}
+
+void EngineInstaller::fail(const QString &status, const QString &logLine) {
+    m_host.setEngineStatus(EngineStatus::failed(status));
+    m_host.appendLog(logLine, LogColour::Red);
+}
+
+QCoro::Task<> EngineInstaller::installIfNeeded() {
     while (installationRunning && !engineInstalled())
         co_await QCoro::sleepFor(100ms);
 
-    // 1. Already installed (or an osxphotos of the user's choosing): nothing to log.
+    // Already installed (or an osxphotos of the user's choosing): nothing to log.
     if (engineInstalled()) {
-        setEngineStatus({EngineStatus::Ready, {}});
+        m_host.setEngineStatus({EngineStatus::Ready, {}});
         co_return;
     }
     const InstallationMark mark;
 
-    // 2-3. A short look again, in case something else was just finishing.
-    setEngineStatus({EngineStatus::Checking, {}});
+    // A short look again, in case something else was just finishing.
+    m_host.setEngineStatus({EngineStatus::Checking, {}});
     co_await QCoro::sleepFor(200ms);
     if (engineInstalled()) {
-        setEngineStatus({EngineStatus::Ready, {}});
+        m_host.setEngineStatus({EngineStatus::Ready, {}});
         co_return;
     }
 
-    // 4-5.
-    setEngineStatus({EngineStatus::Installing, {}});
-    appendLog(QStringLiteral("Installing export engine…"), LogColour::Secondary);
+    // The engine folder.
+    m_host.setEngineStatus({EngineStatus::Installing, {}});
+    m_host.appendLog(QStringLiteral("Installing export engine…"), LogColour::Secondary);
     if (const QString failure = createEngineDirectory(); !failure.isEmpty()) {
-        setEngineStatus(
+        m_host.setEngineStatus(
             EngineStatus::failed(QStringLiteral("Could not create app support directory: ") + failure));
         co_return;
     }
 
-    // 6-7. uv, unless an earlier run left it in place.
+    // uv, unless an earlier run left it in place.
     if (!QFileInfo::exists(EngineLocations::uvExecutable())) {
-        appendLog(QStringLiteral("Downloading uv…"), LogColour::Secondary);
+        m_host.appendLog(QStringLiteral("Downloading uv…"), LogColour::Secondary);
         const Status uv = co_await installUv();
         if (!uv) {
-            setEngineStatus(
-                EngineStatus::failed(QStringLiteral("Failed to install uv: ") + uv.error.message));
-            appendLog(QStringLiteral("✗ uv install failed: ") + uv.error.message, LogColour::Red);
+            fail(QStringLiteral("Failed to install uv: ") + uv.error.message,
+                 QStringLiteral("✗ uv install failed: ") + uv.error.message);
             co_return;
         }
-        appendLog(QStringLiteral("✓ uv installed"), LogColour::Secondary);
+        m_host.appendLog(QStringLiteral("✓ uv installed"), LogColour::Secondary);
     }
-    appendLog(QStringLiteral("Installing osxphotos (this may take a minute)…"), LogColour::Secondary);
+    m_host.appendLog(QStringLiteral("Installing osxphotos (this may take a minute)…"), LogColour::Secondary);
 
-    // 8. An environment left by an earlier call (say, before a failed pip step) is
-    // reused: uv replaces or refuses an existing one rather than keep its packages.
+    // The virtual environment. One left by an earlier call (say, before a failed pip
+    // step) is reused: uv replaces or refuses an existing one rather than keep its packages.
     if (!QFileInfo::exists(EngineLocations::environmentPython())) {
         const QStringList venvArgs{QStringLiteral("venv"), EngineLocations::virtualEnvironment()};
         const ProcessResult venv =
             co_await runProcess(EngineLocations::uvExecutable(), venvArgs, QStringLiteral("create venv"));
         if (!venv.success) {
-            setEngineStatus(EngineStatus::failed(QStringLiteral("Failed to create venv: ") + venv.output));
-            appendLog(QStringLiteral("✗ venv create failed: ") + venv.output, LogColour::Red);
+            fail(QStringLiteral("Failed to create venv: ") + venv.output,
+                 QStringLiteral("✗ venv create failed: ") + venv.output);
             co_return;
         }
     }
 
-    // 9. Pinned: the export runner parses this version's output.
+    // osxphotos, pinned: the export runner parses this version's output.
     const QString version = Config::value(QStringLiteral("ov.osxphotosVersion"), "ORVANE_OSXPHOTOS_VERSION",
                                           QStringLiteral("0.67.10"));
     const QStringList pipArgs{QStringLiteral("pip"), QStringLiteral("install"),
@@ -111,17 +118,17 @@ QCoro::Task<> OrvaneViewModel::installEngineIfNeeded() {
     const ProcessResult pip =
         co_await runProcess(EngineLocations::uvExecutable(), pipArgs, QStringLiteral("install osxphotos"));
     if (!pip.success) {
-        setEngineStatus(EngineStatus::failed(QStringLiteral("Failed to install osxphotos: ") + pip.output));
-        appendLog(QStringLiteral("✗ osxphotos install failed: ") + pip.output, LogColour::Red);
+        fail(QStringLiteral("Failed to install osxphotos: ") + pip.output,
+             QStringLiteral("✗ osxphotos install failed: ") + pip.output);
         co_return;
     }
 
-    // 10.
-    if (engineInstalled()) {
-        setEngineStatus({EngineStatus::Ready, {}});
-        appendLog(QStringLiteral("✓ Export engine ready"), LogColour::Secondary);
-    } else {
-        setEngineStatus(EngineStatus::failed(QStringLiteral("osxphotos not found after install")));
-        appendLog(QStringLiteral("✗ osxphotos not found after install"), LogColour::Red);
+    // The installed tool, where the export runner will look for it.
+    if (!engineInstalled()) {
+        fail(QStringLiteral("osxphotos not found after install"),
+             QStringLiteral("✗ osxphotos not found after install"));
+        co_return;
     }
+    m_host.setEngineStatus({EngineStatus::Ready, {}});
+    m_host.appendLog(QStringLiteral("✓ Export engine ready"), LogColour::Secondary);
 }

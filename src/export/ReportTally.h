@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OrvaneViewModel.h"
+#include "export/BatchResult.h"
 #include "export/ExportReport.h"
 #include "export/SSDExportDB.h"
 
@@ -22,7 +22,7 @@ struct ReportContext {
 
 // What a report says about a batch.
 struct ReportTally {
-    OrvaneViewModel::BatchResult counts;
+    BatchResult counts;
     // One entry per asset whose main original was written or found up to date, in report
     // order: the main original's copy as `path` and `fileSize`, and in `files` that copy
     // followed by every other file of the asset (the RAW beside a JPEG). Digests are not

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ObservedProperty.h"
 #include "google/CallbackServer.h"
 #include "platform/Error.h"
+#include "platform/ObservedProperty.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "google/GooglePhotosUploader.h"
 
-#include "engine/OrvaneViewModel.h"
 #include "google/GoogleConfig.h"
 #include "google/GoogleOAuthManager.h"
 #include "google/GooglePhotosUploadDB.h"
@@ -77,9 +76,10 @@ GooglePhotosUploader::GooglePhotosUploader(GooglePhotosUploadDB &db, QObject *pa
 
 QCoro::Task<UploadOutcome> GooglePhotosUploader::uploadFolder(QString folder, UploadAssetMap assets,
                                                               GoogleOAuthManager &oauth,
-                                                              UploadProgress progress,
-                                                              QPointer<OrvaneViewModel> engine) {
-    m_engine = engine;
+                                                              UploadProgress progress, LogFunction logLine,
+                                                              std::function<bool()> stopRequested) {
+    m_log = std::move(logLine);
+    m_isCancelled = std::move(stopRequested);
     const std::optional<QList<UploadItem>> items = eligibleFiles(folder, assets);
     if (!items) {
         log(QStringLiteral("✗ Could not enumerate temp folder"), LogColour::Red);
@@ -261,10 +261,10 @@ QCoro::Task<Result<QList<bool>>> GooglePhotosUploader::createMediaItems(QStringL
 }
 
 bool GooglePhotosUploader::isCancelled() const {
-    return !m_engine || m_engine->isCancelled();
+    return m_isCancelled && m_isCancelled();
 }
 
 void GooglePhotosUploader::log(const QString &text, LogColour colour) const {
-    if (m_engine)
-        m_engine->appendLog(text, colour);
+    if (m_log)
+        m_log(text, colour);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "engine/EngineTypes.h"
-#include "engine/ObservedProperty.h"
 #include "google/UploadAssetMap.h"
 #include "google/UploadOutcome.h"
 #include "platform/Error.h"
+#include "platform/LogLine.h"
+#include "platform/ObservedProperty.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +17,6 @@
 
 class GoogleOAuthManager;
 class GooglePhotosUploadDB;
-class OrvaneViewModel;
 
 // One file to upload.
 struct UploadItem {
@@ -48,10 +46,11 @@ public:
 
     explicit GooglePhotosUploader(GooglePhotosUploadDB &db, QObject *parent = nullptr);
 
-    // Never fails outward; messages go to the engine's log, and a stop of the engine's
-    // run ends the upload before its next file.
+    // Never fails outward; messages go to `logLine`, and `stopRequested` answering true
+    // ends the upload before its next file.
     QCoro::Task<UploadOutcome> uploadFolder(QString folder, UploadAssetMap assets, GoogleOAuthManager &oauth,
-                                            UploadProgress progress, QPointer<OrvaneViewModel> engine);
+                                            UploadProgress progress, LogFunction logLine,
+                                            std::function<bool()> stopRequested);
 
 private:
     std::optional<QList<UploadItem>> eligibleFiles(const QString &folder, const UploadAssetMap &assets) const;
@@ -65,5 +64,6 @@ private:
 
     GooglePhotosUploadDB &m_db;
     QNetworkAccessManager m_network;
-    QPointer<OrvaneViewModel> m_engine;
+    LogFunction m_log;
+    std::function<bool()> m_isCancelled;
 };

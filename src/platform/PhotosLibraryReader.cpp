@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -15,14 +14,6 @@ namespace {
 
 const QString cloudErrorDomain = QStringLiteral("CloudPhotoLibraryErrorDomain");
 const QString photosErrorDomain = QStringLiteral("PHPhotosErrorDomain");
-
-// Lets the caller of a request return before its handler runs.
-QCoro::Task<> nextEventLoopTurn() {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(0));
-    co_await timer;
-}
 
 PhotoAsset photoAsset(const AssetRecord &record) {
     PhotoAsset asset;
@@ -217,7 +208,8 @@ RequestId PhotosLibraryReader::startOriginalRequest(const PhotoAsset &asset, Ori
 
 QCoro::Task<> PhotosLibraryReader::fetchOriginal(RequestId id, PhotoAsset asset, OriginalHandler finish) {
     QPointer<QObject> guard(&m_context);
-    co_await nextEventLoopTurn();
+    // Lets the caller of the request return before its handler runs.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!guard || !m_live.contains(id))
         co_return;
     std::optional<Error> failure;

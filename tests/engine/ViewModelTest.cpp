@@ -1,8 +1,8 @@
 #include "EngineFixture.h"
 #include "TestEnvironment.h"
-#include "engine/LockedLines.h"
 #include "platform/AppPaths.h"
 #include "platform/FolderReference.h"
+#include "platform/LockedLines.h"
 #include "platform/Preferences.h"
 
 #include <QDir>
@@ -245,7 +245,8 @@ void ViewModelTest::unreadableRecordsAreReportedAtEachRun() {
     }
     SSDExportDB drive(drivePath);
     GooglePhotosUploadDB google(googlePath);
-    f.engine = std::make_unique<OrvaneViewModel>(EngineServices{&f.library, nullptr, &drive, &google});
+    f.engine = std::make_unique<OrvaneViewModel>(
+        EngineServices{.library = &f.library, .ssdExportDB = &drive, .googleUploadDB = &google});
     const QStringList expected{
         "✗ Could not read " + drivePath + "; it is kept as " + drive.unreadableAtLoad()->keptAs +
             ". Items exported before are not proven, and not deleted, until they are exported again.",

@@ -51,7 +51,8 @@ struct Archive {
     OrvaneViewModel &scanned() {
         engine.reset();
         reader = std::make_unique<PhotosLibraryReader>(library, AppPaths::dataDirectory());
-        engine = std::make_unique<OrvaneViewModel>(EngineServices{reader.get(), nullptr, &ssdDB, &googleDB});
+        engine = std::make_unique<OrvaneViewModel>(
+            EngineServices{.library = reader.get(), .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
         engine->setCutoffOverride(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
         engine->setSkipFavourites(false);
         engine->setProtectAllAlbums(false);

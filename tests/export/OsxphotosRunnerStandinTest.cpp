@@ -1,11 +1,11 @@
 #include "LibraryFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "engine/AssetResources.h"
 #include "engine/OrvaneViewModel.h"
 #include "export/SSDExportDB.h"
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/AppPaths.h"
+#include "platform/AssetResources.h"
 #include "platform/Config.h"
 #include "platform/PhotosLibraryReader.h"
 
@@ -37,7 +37,8 @@ private Q_SLOTS:
         PhotosLibraryReader library(bundle, AppPaths::dataDirectory());
         SSDExportDB ssdDB(dir.filePath(QStringLiteral("ssd-exports.json")));
         GooglePhotosUploadDB googleDB(dir.filePath(QStringLiteral("google-uploads.json")));
-        OrvaneViewModel engine(EngineServices{&library, nullptr, &ssdDB, &googleDB});
+        OrvaneViewModel engine(
+            EngineServices{.library = &library, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
         QVERIFY(QCoro::waitFor(library.requestAuthorization(AccessLevel::ReadWrite)).granted());
         const Result<QList<PhotoAsset>> assets = LibraryFixtures::wait(library.fetchAssets(false));
         QVERIFY(assets);

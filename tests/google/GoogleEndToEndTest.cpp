@@ -4,12 +4,12 @@
 #include "FakeGoogleServer.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
-#include "engine/AssetResources.h"
 #include "engine/OrvaneViewModel.h"
 #include "export/SSDExportDB.h"
 #include "google/GoogleOAuthManager.h"
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/AppPaths.h"
+#include "platform/AssetResources.h"
 #include "platform/Config.h"
 #include "platform/PhotosLibraryReader.h"
 #include "platform/Preferences.h"
@@ -59,7 +59,8 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     SSDExportDB ssdDB(dir.filePath("ssd-exports.json"));
     GooglePhotosUploadDB googleDB(dir.filePath("google-uploads.json"));
     PhotosLibraryReader reader(library, AppPaths::dataDirectory());
-    OrvaneViewModel engine(EngineServices{&reader, nullptr, &ssdDB, &googleDB, &oauth});
+    OrvaneViewModel engine(EngineServices{
+        .library = &reader, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB, .googleOAuth = &oauth});
     engine.setCutoffOverride(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
     engine.setSkipFavourites(false);
     engine.setProtectAllAlbums(false);

@@ -12,8 +12,10 @@ namespace {
 
 // The engine of a Google run whose export has written into the fixture's folder.
 OrvaneViewModel &engineAfterExport(GoogleFixture &f) {
-    f.base.engine = std::make_unique<OrvaneViewModel>(
-        EngineServices{&f.base.library, nullptr, &f.base.ssdDB, &f.base.googleDB, f.oauth.get()});
+    f.base.engine = std::make_unique<OrvaneViewModel>(EngineServices{.library = &f.base.library,
+                                                                     .ssdExportDB = &f.base.ssdDB,
+                                                                     .googleUploadDB = &f.base.googleDB,
+                                                                     .googleOAuth = f.oauth.get()});
     f.base.engine->setDestinationURL(QUrl::fromLocalFile(f.folder));
     f.base.engine->destinationURLForDeinit = f.base.engine->destinationURL();
     for (const FakePhotoLibrary::Asset &asset : f.base.library.assets)

@@ -26,7 +26,8 @@ struct UploadRun {
             [this](qint64 u, qint64 s, qint64 t, const QString &name) {
                 calls.append({u, s, t, name});
             },
-            &engine));
+            [&engine](const QString &text, LogColour colour) { engine.appendLog(text, colour); },
+            [&engine] { return engine.isCancelled(); }));
     }
     GooglePhotosUploader uploader;
     UploadOutcome outcome;

@@ -30,7 +30,8 @@ struct ReaderEngine {
         , ssdDB(dir.filePath(QStringLiteral("ssd-exports.json")))
         , googleDB(dir.filePath(QStringLiteral("google-uploads.json"))) {
         Preferences().clear();
-        engine = std::make_unique<OrvaneViewModel>(EngineServices{&reader, nullptr, &ssdDB, &googleDB});
+        engine = std::make_unique<OrvaneViewModel>(
+            EngineServices{.library = &reader, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
     }
 
     // Scans once so that the engine holds the access the scan asked for.

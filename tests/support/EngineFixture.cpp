@@ -13,7 +13,8 @@ EngineFixture::EngineFixture()
 }
 
 OrvaneViewModel &EngineFixture::makeEngine() {
-    engine = std::make_unique<OrvaneViewModel>(EngineServices{&library, nullptr, &ssdDB, &googleDB});
+    engine = std::make_unique<OrvaneViewModel>(
+        EngineServices{.library = &library, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
     return *engine;
 }
 

@@ -41,7 +41,10 @@ private Q_SLOTS:
 void FolderDialogPickerTest::chosenFolderBecomesTheDestination() {
     EngineFixture f;
     FolderDialogPicker picker;
-    OrvaneViewModel engine(EngineServices{&f.library, &picker, &f.ssdDB, &f.googleDB});
+    OrvaneViewModel engine(EngineServices{.library = &f.library,
+                                          .folderPicker = &picker,
+                                          .ssdExportDB = &f.ssdDB,
+                                          .googleUploadDB = &f.googleDB});
     QString label;
     answerDialog(f.dir.path(), true, &label);
     engine.chooseDestination();
@@ -53,7 +56,10 @@ void FolderDialogPickerTest::chosenFolderBecomesTheDestination() {
 void FolderDialogPickerTest::cancelChangesNothing() {
     EngineFixture f;
     FolderDialogPicker picker;
-    OrvaneViewModel engine(EngineServices{&f.library, &picker, &f.ssdDB, &f.googleDB});
+    OrvaneViewModel engine(EngineServices{.library = &f.library,
+                                          .folderPicker = &picker,
+                                          .ssdExportDB = &f.ssdDB,
+                                          .googleUploadDB = &f.googleDB});
     QString label;
     answerDialog(f.dir.path(), false, &label);
     engine.chooseDestination();

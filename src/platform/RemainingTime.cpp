@@ -1,4 +1,4 @@
-#include "engine/RemainingTime.h"
+#include "platform/RemainingTime.h"
 
 QString remainingTimeText(double seconds) {
     const qint64 s = static_cast<qint64>(seconds);

@@ -1,4 +1,4 @@
-#include "export/ExportTemporaryFolder.h"
+#include "platform/ExportTemporaryFolder.h"
 
 #include "platform/AppPaths.h"
 

@@ -3,7 +3,9 @@
 #include <QMutex>
 #include <QStringList>
 
-// Lines collected by a reader thread and read on the main thread; only ever appended.
+// A child process's output lines, appended as they are read and read back once it has
+// ended; only ever appended. The mutex lets a reader on another thread append; the
+// export runner's QProcess reads its pipes on the main thread, so there it is uncontended.
 class LockedLines {
 public:
     void append(const QStringList &lines) {

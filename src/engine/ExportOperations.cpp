@@ -1,0 +1,208 @@
+// The engine's export operations: each hands its work to the export or Google Photos
+// subsystem, which reaches back only through the host interfaces.
+#include "engine/OrvaneViewModel.h"
+
+#include "export/EngineInstaller.h"
+#include "export/EngineLocations.h"
+#include "export/ExportRun.h"
+#include "export/OsxphotosBatch.h"
+#include "google/GoogleExportFolder.h"
+#include "google/GoogleHandOff.h"
+#include "google/GoogleOAuthManager.h"
+#include "platform/PathNesting.h"
+#include "platform/Preferences.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QUuid>
+
+namespace {
+
+QCoro::Task<ExportOutcome> notStarted() {
+    co_return ExportOutcome{};
+}
+
+} // namespace
+
+QCoro::Task<> OrvaneViewModel::installEngineIfNeeded() {
+    EngineInstaller installer(*this);
+    co_await installer.installIfNeeded();
+}
+
+QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
+    if (m_exportDestination == ExportDestination::GooglePhotos)
+        createGoogleExportFolder();
+    if (m_destinationURL.isEmpty())
+        return notStarted();
+    // Copies inside the library would go with what is later deleted from it.
+    if (liesWithin(m_destinationURL.toLocalFile(), library().bundlePath())) {
+        appendLog(QStringLiteral(
+                      "✗ The destination %1 lies inside the Photos library — choose a folder outside it.")
+                      .arg(m_destinationURL.toLocalFile()),
+                  LogColour::Red);
+        setProgressLabel(QStringLiteral("Export refused — destination inside the Photos library"));
+        Q_EMIT exportFinished();
+        return notStarted();
+    }
+    exportedDestinationURL = m_destinationURL;
+    Preferences().setValue(QStringLiteral("ov.exportedDestinationPath"), m_destinationURL.toLocalFile());
+
+    setPhase(AppPhase::Running);
+    resetRunFields();
+    return runExport(m_destinationURL, currentScanSettings(),
+                     m_exportDestination == ExportDestination::GooglePhotos);
+}
+
+void OrvaneViewModel::resetRunFields() {
+    for (auto setter : {&OrvaneViewModel::setExportedCount, &OrvaneViewModel::setSkippedCount,
+                        &OrvaneViewModel::setErrorCount, &OrvaneViewModel::setDownloadedFromCloud,
+                        &OrvaneViewModel::setDownloadFailures, &OrvaneViewModel::setBatchFileCount,
+                        &OrvaneViewModel::setUploadedCount, &OrvaneViewModel::setUploadTotalCount,
+                        &OrvaneViewModel::setGoogleSkippedCount})
+        (this->*setter)(0);
+    for (auto setter : {&OrvaneViewModel::setProgress, &OrvaneViewModel::setChunkProgress,
+                        &OrvaneViewModel::setAvailableSpaceGB})
+        (this->*setter)(0);
+    for (auto setter : {&OrvaneViewModel::setDownloadPhase, &OrvaneViewModel::setBatchPhase,
+                        &OrvaneViewModel::setUploadPhase, &OrvaneViewModel::setExportVerified,
+                        &OrvaneViewModel::setSettingsChangedAfterScan})
+        (this->*setter)(false);
+    for (auto setter : {&OrvaneViewModel::setBatchLabel, &OrvaneViewModel::setBatchLastFile,
+                        &OrvaneViewModel::setCurrentDownloadFile, &OrvaneViewModel::setCurrentExportFile,
+                        &OrvaneViewModel::setDownloadStatus, &OrvaneViewModel::setExportStatus,
+                        &OrvaneViewModel::setChunkLabel, &OrvaneViewModel::setDownloadLabel,
+                        &OrvaneViewModel::setUploadCurrentFile, &OrvaneViewModel::setUploadSpeedLabel,
+                        &OrvaneViewModel::setUploadETALabel, &OrvaneViewModel::setBatchSpeedLabel,
+                        &OrvaneViewModel::setBatchETALabel})
+        (this->*setter)(QString());
+    setBatchStartTime(QDateTime());
+    clearCancellation();
+    actualExportedBytes = 0;
+    erroredFilenames.clear();
+    exportedFileAssets.clear();
+}
+
+QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings settings, bool isGoogle) {
+    QPointer<OrvaneViewModel> self(this);
+    co_await installEngineIfNeeded();
+    if (!self)
+        co_return ExportOutcome{};
+    if (!QFileInfo::exists(EngineLocations::osxphotosExecutable())) {
+        setPhase(AppPhase::Done);
+        Q_EMIT exportFinished();
+        co_return ExportOutcome{};
+    }
+    reportUnreadableRecords();
+
+    const ExportRun::Request request{
+        .destination = dest.toLocalFile(),
+        .localOnly = settings.localOnly,
+        .forGooglePhotos = isGoogle,
+    };
+    ExportRun run(*this);
+    const ExportRun::Result result = co_await run.run(request);
+    ExportOutcome outcome = result.outcome;
+    if (!self)
+        co_return outcome;
+    if (!result.summarised) {
+        setPhase(AppPhase::Done);
+        Q_EMIT exportFinished();
+        co_return outcome;
+    }
+
+    // A Google Photos run uploads what it exported; a stopped one only discards it.
+    if (isGoogle && !result.stopped) {
+        const UploadOutcome uploads = co_await googleHandOff();
+        if (!self)
+            co_return outcome;
+        // A file that did not reach Google Photos is a failure of this run.
+        outcome.uploadFailures = uploads.failed;
+        setErrorCount(m_errorCount + uploads.failed);
+    } else if (isGoogle) {
+        discardGoogleExportFolder();
+    }
+
+    finishExport(isGoogle);
+    outcome.finished = !result.stopped;
+    outcome.stopped = result.stopped;
+    outcome.exported = m_exportedCount;
+    outcome.skipped = m_skippedCount;
+    outcome.errors = m_errorCount;
+    co_return outcome;
+}
+
+QCoro::Task<BatchResult> OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uuids,
+                                                       ScanSettings /*settings*/, QString batchDescription,
+                                                       double progressOffset, double progressScale,
+                                                       qint64 totalForProgress, bool isGooglePhotos) {
+    const BatchRequest request{
+        .destination = dest.toLocalFile(),
+        .identifiers = uuids,
+        .description = batchDescription,
+        .progressOffset = progressOffset,
+        .progressScale = progressScale,
+        .totalForProgress = totalForProgress,
+        .forGooglePhotos = isGooglePhotos,
+    };
+    OsxphotosBatch batch(*this);
+    co_return co_await batch.run(request);
+}
+
+void OrvaneViewModel::finishExport(bool isGoogle) {
+    setExportVerified(m_exportedCount + m_skippedCount > 0);
+    clearCancellation();
+    setPhase(AppPhase::Done);
+    exportProcess = nullptr;
+
+    ArchiveRun run;
+    run.id = QUuid::createUuid();
+    run.date = QDateTime::currentDateTimeUtc();
+    run.exported = m_exportedCount;
+    run.alreadyOnSSD = m_skippedCount;
+    run.deleted = 0;
+    run.errors = m_errorCount;
+    if (!m_destinationURL.isEmpty())
+        run.destination = QFileInfo(m_destinationURL.toLocalFile()).fileName();
+    else
+        run.destination = isGoogle ? QStringLiteral("Google Photos") : QStringLiteral("Unknown");
+    run.estimatedGB =
+        actualExportedBytes >= 1 ? double(actualExportedBytes) / bytesPerGB : m_stats.estimatedGB;
+    run.videosOnly = m_videosOnly;
+    run.photosOnly = m_photosOnly;
+    run.localOnly = m_localOnly;
+    run.ageLabel = ageLabel();
+    run.skipFavourites = m_skipFavourites;
+    run.protectAllAlbums = m_protectAllAlbums;
+    run.exportDestination = isGoogle ? ExportDestination::GooglePhotos : ExportDestination::LocalFolder;
+
+    HistoryList runs = m_historyRuns;
+    runs.prepend(run);
+    setHistoryRuns(runs);
+    saveHistory();
+    Q_EMIT exportFinished();
+}
+
+GoogleOAuthManager &OrvaneViewModel::googleOAuth() const {
+    return m_services.googleOAuth ? *m_services.googleOAuth : GoogleOAuthManager::shared();
+}
+
+void OrvaneViewModel::createGoogleExportFolder() {
+    setDestinationURL(QUrl::fromLocalFile(::createGoogleExportFolder()));
+    destinationURLForDeinit = m_destinationURL;
+}
+
+void OrvaneViewModel::discardGoogleExportFolder() {
+    removeGoogleExportFolder(m_destinationURL.toLocalFile());
+    setDestinationURL(QUrl());
+    destinationURLForDeinit = QUrl();
+}
+
+QCoro::Task<UploadOutcome> OrvaneViewModel::googleHandOff() {
+    const GoogleHandOff::Export exported{
+        .folder = m_destinationURL.toLocalFile(),
+        .fileAssets = exportedFileAssets,
+        .eligibleAssets = eligibleAssets,
+    };
+    GoogleHandOff handOff(*this, {.library = library(), .uploads = googleUploadDB(), .oauth = googleOAuth()});
+    co_return co_await handOff.run(exported);
+}
