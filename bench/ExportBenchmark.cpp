@@ -105,7 +105,7 @@ std::optional<LibraryRun> benchLibrary(const QString &work, int assetCount, bool
     options.originalSize = 4 * 1024 * 1024;
     options.withCloudOnly = withCloudOnly;
     if (const Status written = writeSampleLibrary(library, options); !written) {
-        QTextStream(stderr) << "Cannot write the library: " << written.error.message << Qt::endl;
+        QTextStream(stderr) << "Cannot write the library: " << written.error().message << Qt::endl;
         return std::nullopt;
     }
     Config::setOverride(QStringLiteral("ov.photosLibraryPath"), library);

@@ -42,7 +42,7 @@ int writeLibrary(const QString &bundle, int assetCount) {
     options.withFiles = false;
     const Status written = writeSampleLibrary(bundle, options);
     if (!written)
-        QTextStream(stderr) << "Cannot write the library: " << written.error.message << Qt::endl;
+        QTextStream(stderr) << "Cannot write the library: " << written.error().message << Qt::endl;
     return written ? 0 : 1;
 }
 

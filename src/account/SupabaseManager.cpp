@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationShared.h"
 #include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/SecretStore.h"
 
 #include <QJsonDocument>
@@ -36,14 +37,14 @@ SupabaseManager::SupabaseManager(SecretStore &secrets, QObject *parent)
 SupabaseManager::~SupabaseManager() = default;
 
 QString SupabaseManager::supabaseURL() const {
-    QString url = Config::value(QStringLiteral("ov.supabaseURL"), "ORVANE_SUPABASE_URL");
+    QString url = Config::value(PreferenceKeys::supabaseURL, "ORVANE_SUPABASE_URL");
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
     return url;
 }
 
 QString SupabaseManager::supabaseAnonKey() const {
-    return Config::value(QStringLiteral("ov.supabaseAnonKey"), "ORVANE_SUPABASE_ANON_KEY");
+    return Config::value(PreferenceKeys::supabaseAnonKey, "ORVANE_SUPABASE_ANON_KEY");
 }
 
 bool SupabaseManager::isConfigured() const {

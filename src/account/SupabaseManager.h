@@ -4,6 +4,7 @@
 #include "account/AuthModels.h"
 #include "platform/HttpExchange.h"
 #include "platform/ObservedProperty.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -33,8 +34,8 @@ public:
     explicit SupabaseManager(SecretStore &secrets, QObject *parent = nullptr);
     ~SupabaseManager() override;
 
-    static inline const QString accessTokenKey = QStringLiteral("ov.accessToken");
-    static inline const QString refreshTokenKey = QStringLiteral("ov.refreshToken");
+    static inline const QString accessTokenKey = PreferenceKeys::accessToken;
+    static inline const QString refreshTokenKey = PreferenceKeys::refreshToken;
     // Error code of a request whose address cannot be formed.
     static constexpr int invalidURL = -1;
 

@@ -6,6 +6,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Config.h"
 #include "platform/PhotosLibraryReader.h"
+#include "platform/PreferenceKeys.h"
 
 CliSession::CliSession() = default;
 CliSession::~CliSession() = default;
@@ -28,7 +29,7 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &arguments, in
 
 Result<std::unique_ptr<CliSession>> openSession(const QCommandLineParser &parser) {
     if (parser.isSet(QStringLiteral("library")))
-        Config::setOverride(QStringLiteral("ov.photosLibraryPath"), parser.value(QStringLiteral("library")));
+        Config::setOverride(PreferenceKeys::photosLibraryPath, parser.value(QStringLiteral("library")));
     const Result<QString> path = photosLibraryPath();
     if (!path)
         return path.error();

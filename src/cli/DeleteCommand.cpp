@@ -6,6 +6,7 @@
 #include "cli/ScanRunner.h"
 #include "engine/DeletionPrompts.h"
 #include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/RunLock.h"
 
 #include <QCoro/QCoroTask>
@@ -52,7 +53,7 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
             Console::error(QStringLiteral("--check must be content or size, not \"%1\"").arg(check));
             co_return ExitUsage;
         }
-        Config::setOverride(QStringLiteral("ov.deletionCheck"), check);
+        Config::setOverride(PreferenceKeys::deletionCheck, check);
     }
     const std::unique_ptr<RunLock> lock = lockDataFolder();
     if (!lock)

@@ -41,7 +41,7 @@ QCoro::Task<int> runSampleLibraryCommand(QStringList arguments) {
     options.withCloudOnly = !parser.isSet(QStringLiteral("all-local"));
     const QString folder = parser.positionalArguments().constFirst();
     if (const Status written = writeSampleLibrary(folder, options); !written) {
-        Console::error(written.error.message);
+        Console::error(written.error().message);
         co_return ExitFailure;
     }
     Console::out(QStringLiteral("Sample library written to %1\n").arg(folder));

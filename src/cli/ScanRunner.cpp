@@ -92,7 +92,7 @@ QCoro::Task<ScannedSession> openAndScan(const QCommandLineParser &parser) {
         result.session->progress = ProgressLine::onTerminal(engine);
     RuleOptions::apply(*rules, engine);
     if (const Status scanned = co_await scanThroughEngine(engine); !scanned) {
-        Console::error(scanned.error.message);
+        Console::error(scanned.error().message);
         result.exitStatus = ExitFailure;
     }
     co_return result;

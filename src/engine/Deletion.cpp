@@ -4,6 +4,7 @@
 #include "engine/DeletionVerifier.h"
 #include "engine/OrvaneViewModel.h"
 #include "platform/AssetResources.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "platform/RemainingTime.h"
 
@@ -159,7 +160,7 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
         co_return outcome;
     appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(outcome.deleted),
               LogColour::Green);
-    Preferences().remove(QStringLiteral("ov.exportedDestinationPath"));
+    Preferences().remove(PreferenceKeys::exportedDestinationPath);
     exportedDestinationURL.clear();
     setProgressLabel(QStringLiteral("Done — iCloud storage freed"));
     setProgress(1.0);
@@ -255,7 +256,8 @@ QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, DeletionOutco
             addToNewestHistoryEntry(batch.size());
         } else {
             ++outcome.failedBatches;
-            appendLog(QStringLiteral("Error deleting batch: ") + batchDeleted.error.message, LogColour::Red);
+            appendLog(QStringLiteral("Error deleting batch: ") + batchDeleted.error().message,
+                      LogColour::Red);
         }
     }
 }

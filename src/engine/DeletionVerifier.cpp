@@ -7,11 +7,12 @@
 #include "platform/AssetResources.h"
 #include "platform/Config.h"
 #include "platform/PathNesting.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QFileInfo>
 
 DeletionCheck deletionCheckSetting() {
-    const QString value = Config::value(QStringLiteral("ov.deletionCheck"), "ORVANE_DELETION_CHECK");
+    const QString value = Config::value(PreferenceKeys::deletionCheck, "ORVANE_DELETION_CHECK");
     return value == QLatin1String("size") ? DeletionCheck::Size : DeletionCheck::Content;
 }
 

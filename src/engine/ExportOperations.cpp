@@ -10,6 +10,7 @@
 #include "google/GoogleHandOff.h"
 #include "google/GoogleOAuthManager.h"
 #include "platform/PathNesting.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
 #include <QFileInfo>
@@ -45,7 +46,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
         return notStarted();
     }
     exportedDestinationURL = m_destinationURL;
-    Preferences().setValue(QStringLiteral("ov.exportedDestinationPath"), m_destinationURL.toLocalFile());
+    Preferences().setValue(PreferenceKeys::exportedDestinationPath, m_destinationURL.toLocalFile());
 
     setPhase(AppPhase::Running);
     resetRunFields();

@@ -1,15 +1,12 @@
 // The archive history: newest first, stored whole under "ov.history".
 #include "engine/OrvaneViewModel.h"
 #include "platform/AppPaths.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 #include "platform/SafeFile.h"
 
-namespace {
-const QString historyKey = QStringLiteral("ov.history");
-}
-
 void OrvaneViewModel::loadHistory() {
-    const QVariant stored = Preferences().value(historyKey);
+    const QVariant stored = Preferences().value(PreferenceKeys::history);
     if (!stored.isValid())
         return;
     if (std::optional<QList<ArchiveRun>> runs = decodeHistory(stored.toByteArray()))
@@ -25,7 +22,7 @@ bool OrvaneViewModel::keepUnreadableHistory(Preferences &prefs) {
         return true;
     AppPaths::ensureDataDirectory();
     const QString aside = SafeFile::asideName(AppPaths::dataDirectory() + QStringLiteral("/ov.history"));
-    if (!SafeFile::writeAtomically(aside, prefs.value(historyKey).toByteArray()))
+    if (!SafeFile::writeAtomically(aside, prefs.value(PreferenceKeys::history).toByteArray()))
         return false;
     m_storedHistoryUnreadable = false;
     return true;
@@ -34,12 +31,12 @@ bool OrvaneViewModel::keepUnreadableHistory(Preferences &prefs) {
 void OrvaneViewModel::saveHistory() {
     Preferences prefs;
     if (keepUnreadableHistory(prefs))
-        prefs.setValue(historyKey, encodeHistory(m_historyRuns));
+        prefs.setValue(PreferenceKeys::history, encodeHistory(m_historyRuns));
 }
 
 void OrvaneViewModel::clearHistory() {
     setHistoryRuns({});
     Preferences prefs;
     if (keepUnreadableHistory(prefs))
-        prefs.remove(historyKey);
+        prefs.remove(PreferenceKeys::history);
 }

@@ -1,6 +1,7 @@
 #include "engine/LibraryLocation.h"
 
 #include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +20,7 @@ QString asPath(const QString &value) {
 } // namespace
 
 Result<QString> photosLibraryPath() {
-    const QString named =
-        asPath(Config::value(QStringLiteral("ov.photosLibraryPath"), "ORVANE_PHOTOS_LIBRARY"));
+    const QString named = asPath(Config::value(PreferenceKeys::photosLibraryPath, "ORVANE_PHOTOS_LIBRARY"));
     if (!named.isEmpty()) {
         const QFileInfo library(named);
         if (!library.exists())

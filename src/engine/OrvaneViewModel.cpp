@@ -4,16 +4,11 @@
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/FolderPicker.h"
 #include "platform/FolderReference.h"
+#include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
-
-namespace {
-const QString destinationBookmarkKey = QStringLiteral("ov.destinationBookmark");
-const QString exportedDestinationPathKey = QStringLiteral("ov.exportedDestinationPath");
-const QString hasLaunchedBeforeKey = QStringLiteral("ov.hasLaunchedBefore");
-} // namespace
 
 OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
     : QObject(parent)
@@ -27,15 +22,15 @@ OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
     setExportVerified(false);
 
     Preferences prefs;
-    const QVariant exportedPath = prefs.value(exportedDestinationPathKey);
+    const QVariant exportedPath = prefs.value(PreferenceKeys::exportedDestinationPath);
     if (exportedPath.typeId() == QMetaType::QString)
         exportedDestinationURL = QUrl::fromLocalFile(exportedPath.toString());
 
     loadHistory();
 
-    if (!prefs.contains(hasLaunchedBeforeKey)) {
+    if (!prefs.contains(PreferenceKeys::hasLaunchedBefore)) {
         setShowOnboarding(true);
-        prefs.setValue(hasLaunchedBeforeKey, true);
+        prefs.setValue(PreferenceKeys::hasLaunchedBefore, true);
     }
 }
 
@@ -183,12 +178,12 @@ void OrvaneViewModel::clearCancellation() {
 
 void OrvaneViewModel::restoreDestination() {
     Preferences prefs;
-    const QVariant stored = prefs.value(destinationBookmarkKey);
+    const QVariant stored = prefs.value(PreferenceKeys::destinationBookmark);
     if (!stored.isValid())
         return;
     const std::optional<QString> folder = FolderReference::resolve(stored.toByteArray());
     if (!folder) {
-        prefs.remove(destinationBookmarkKey);
+        prefs.remove(PreferenceKeys::destinationBookmark);
         return;
     }
     setDestinationURL(QUrl::fromLocalFile(*folder));
@@ -209,5 +204,5 @@ void OrvaneViewModel::setDestinationFolder(const QString &folder) {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath());
     setDestinationURL(url);
     destinationURLForDeinit = url;
-    Preferences().setValue(destinationBookmarkKey, FolderReference::create(url.toLocalFile()));
+    Preferences().setValue(PreferenceKeys::destinationBookmark, FolderReference::create(url.toLocalFile()));
 }

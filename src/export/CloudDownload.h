@@ -12,7 +12,6 @@ constexpr int cloudUnavailableCode = 1005;
 // Code with which the library says an original is nowhere it could be fetched from: no
 // copy in iCloud, a referenced file not on this machine, an asset no longer there.
 constexpr int originalNowhereCode = 404;
-inline const QString cloudErrorDomain = QStringLiteral("CloudPhotoLibraryErrorDomain");
 
 // Whether another attempt in this run could succeed. A time-out or a copy that broke off
 // may; an original that is nowhere will not, and neither will one the library cannot

@@ -5,6 +5,7 @@
 #include "export/ProcessRunner.h"
 #include "export/UvInstaller.h"
 #include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -88,8 +89,8 @@ QCoro::Task<> EngineInstaller::installIfNeeded() {
         m_host.appendLog(QStringLiteral("Downloading uv…"), LogColour::Secondary);
         const Status uv = co_await installUv();
         if (!uv) {
-            fail(QStringLiteral("Failed to install uv: ") + uv.error.message,
-                 QStringLiteral("✗ uv install failed: ") + uv.error.message);
+            fail(QStringLiteral("Failed to install uv: ") + uv.error().message,
+                 QStringLiteral("✗ uv install failed: ") + uv.error().message);
             co_return;
         }
         m_host.appendLog(QStringLiteral("✓ uv installed"), LogColour::Secondary);
@@ -110,7 +111,7 @@ QCoro::Task<> EngineInstaller::installIfNeeded() {
     }
 
     // osxphotos, pinned: the export runner parses this version's output.
-    const QString version = Config::value(QStringLiteral("ov.osxphotosVersion"), "ORVANE_OSXPHOTOS_VERSION",
+    const QString version = Config::value(PreferenceKeys::osxphotosVersion, "ORVANE_OSXPHOTOS_VERSION",
                                           QStringLiteral("0.67.10"));
     const QStringList pipArgs{QStringLiteral("pip"), QStringLiteral("install"),
                               QStringLiteral("osxphotos==") + version, QStringLiteral("--python"),

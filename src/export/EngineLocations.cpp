@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QFileInfo>
 
@@ -28,7 +29,7 @@ QString installedOsxphotos() {
 }
 
 QString osxphotosOverride() {
-    const QString path = Config::value(QStringLiteral("ov.osxphotosPath"), "ORVANE_OSXPHOTOS");
+    const QString path = Config::value(PreferenceKeys::osxphotosPath, "ORVANE_OSXPHOTOS");
     if (path.isEmpty())
         return {};
     const QFileInfo info(path);

@@ -40,7 +40,7 @@ std::optional<LogLine> setAsideUnusableExportState(const QString &databasePath) 
     if (const Status moved = SafeFile::moveAside(databasePath, &keptAs); !moved)
         return LogLine{
             QStringLiteral("✗ The export state database %1 is unreadable and could not be set aside: %2")
-                .arg(databasePath, moved.error.message),
+                .arg(databasePath, moved.error().message),
             LogColour::Red};
     // Its journal belongs to it, not to the new one.
     for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})

@@ -13,6 +13,7 @@
 #include "platform/Config.h"
 #include "platform/ExportTemporaryFolder.h"
 #include "platform/FileNames.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
@@ -39,7 +40,7 @@ constexpr std::chrono::milliseconds defaultStopGracePeriod = 10s;
 
 std::chrono::milliseconds stopGracePeriod() {
     bool ok = false;
-    const int ms = Config::value(QStringLiteral("ov.osxphotosStopGraceMs"), nullptr).toInt(&ok);
+    const int ms = Config::value(PreferenceKeys::osxphotosStopGraceMs, nullptr).toInt(&ok);
     return ok && ms >= 0 ? std::chrono::milliseconds(ms) : defaultStopGracePeriod;
 }
 
@@ -107,7 +108,7 @@ QCoro::Task<BatchResult> OsxphotosBatch::run(BatchRequest request) {
     // Without the list, the identifiers go on the command line.
     QString uuidListPath = files.uuidListPath;
     if (const Status written = writeUuidList(uuidListPath, assetIds); !written) {
-        m_host.appendLog(QStringLiteral("⚠ Could not write UUID file: ") + written.error.message,
+        m_host.appendLog(QStringLiteral("⚠ Could not write UUID file: ") + written.error().message,
                          LogColour::Orange);
         uuidListPath.clear();
     }

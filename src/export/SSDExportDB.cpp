@@ -2,6 +2,8 @@
 
 #include "platform/AppPaths.h"
 
+#include <tuple>
+
 SSDExportDB &SSDExportDB::shared() {
     static SSDExportDB database(AppPaths::dataDirectory() + QStringLiteral("/ssd-exports.json"));
     return database;
@@ -16,5 +18,6 @@ void SSDExportDB::recordExports(const QList<Entry> &entries) {
     for (const Entry &entry : entries)
         batch.append(
             {entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path, entry.files});
-    m_store.store(batch);
+    // A record the file could not take stays in memory for this run; the file keeps what it had.
+    std::ignore = m_store.store(batch);
 }

@@ -3,6 +3,7 @@
 #include "export/EngineLocations.h"
 #include "export/ProcessRunner.h"
 #include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,8 +15,8 @@ namespace {
 
 QString installerAddress() {
     const QString version =
-        Config::value(QStringLiteral("ov.uvVersion"), "ORVANE_UV_VERSION", QStringLiteral("0.13.8"));
-    return Config::value(QStringLiteral("ov.uvInstallerURL"), "ORVANE_UV_INSTALLER_URL",
+        Config::value(PreferenceKeys::uvVersion, "ORVANE_UV_VERSION", QStringLiteral("0.13.8"));
+    return Config::value(PreferenceKeys::uvInstallerURL, "ORVANE_UV_INSTALLER_URL",
                          QStringLiteral("https://astral.sh/uv/%1/install.sh").arg(version));
 }
 
@@ -67,8 +68,7 @@ QCoro::Task<Status> installUv() {
     if (!fetched.success)
         co_return Error{fetched.output};
 
-    const QString expected =
-        Config::value(QStringLiteral("ov.uvInstallerSHA256"), "ORVANE_UV_INSTALLER_SHA256");
+    const QString expected = Config::value(PreferenceKeys::uvInstallerSHA256, "ORVANE_UV_INSTALLER_SHA256");
     if (!expected.isEmpty()) {
         if (const QString mismatch = checksumMismatch(script.fileName(), expected); !mismatch.isEmpty())
             co_return Error{mismatch};

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <tuple>
+
 namespace {
 
 // Names the temporary folder of the Google run under way, so that the next run can
@@ -30,7 +32,8 @@ QString createGoogleExportFolder() {
     // The shared temporary folder is readable by everyone; the user's photos are not.
     QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     AppPaths::ensureDataDirectory();
-    SafeFile::writeAtomically(googleExportFolderNote(), path.toUtf8());
+    // Without the note only a later clean-up is lost; the run itself goes on.
+    std::ignore = SafeFile::writeAtomically(googleExportFolderNote(), path.toUtf8());
     return path;
 }
 

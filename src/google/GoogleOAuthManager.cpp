@@ -76,7 +76,7 @@ QCoro::Task<> GoogleOAuthManager::connect() {
     CallbackServer *server = new CallbackServer(m_options.callbackPort, authorization.state, this);
     m_callbackServer = server;
     if (const Status started = server->start(); !started) {
-        endConnect(QStringLiteral("Could not start local server: ") + started.error.message);
+        endConnect(QStringLiteral("Could not start local server: ") + started.error().message);
         co_return;
     }
 
@@ -103,7 +103,7 @@ QCoro::Task<> GoogleOAuthManager::connect() {
     if (attempt != m_attempt)
         co_return;
     if (!exchanged) {
-        endConnect(QStringLiteral("Sign in failed: ") + exchanged.error.message);
+        endConnect(QStringLiteral("Sign in failed: ") + exchanged.error().message);
         co_return;
     }
     setIsConnected(true);
@@ -183,7 +183,7 @@ QCoro::Task<Result<QString>> GoogleOAuthManager::validAccessToken() {
     if (!refreshToken)
         co_return googleError(GoogleError::NotAuthenticated);
     if (const Status refreshed = co_await refreshAccessToken(*refreshToken); !refreshed)
-        co_return refreshed.error;
+        co_return refreshed.error();
     accessToken = co_await m_secrets.read(accessTokenKey);
     if (!accessToken)
         co_return googleError(GoogleError::NotAuthenticated);

@@ -3,6 +3,7 @@
 #include "google/CallbackServer.h"
 #include "platform/Error.h"
 #include "platform/ObservedProperty.h"
+#include "platform/PreferenceKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -49,9 +50,9 @@ public:
 
     static inline const QString scope =
         QStringLiteral("https://www.googleapis.com/auth/photoslibrary.appendonly");
-    static inline const QString accessTokenKey = QStringLiteral("ov.googleAccessToken");
-    static inline const QString refreshTokenKey = QStringLiteral("ov.googleRefreshToken");
-    static inline const QString tokenExpiryKey = QStringLiteral("ov.googleTokenExpiry");
+    static inline const QString accessTokenKey = PreferenceKeys::googleAccessToken;
+    static inline const QString refreshTokenKey = PreferenceKeys::googleRefreshToken;
+    static inline const QString tokenExpiryKey = PreferenceKeys::googleTokenExpiry;
 
     QString clientID() const;
     QString clientSecret() const;

@@ -2,6 +2,8 @@
 
 #include "platform/AppPaths.h"
 
+#include <tuple>
+
 GooglePhotosUploadDB &GooglePhotosUploadDB::shared() {
     static GooglePhotosUploadDB database(AppPaths::dataDirectory() + QStringLiteral("/google-uploads.json"));
     return database;
@@ -22,5 +24,6 @@ void GooglePhotosUploadDB::recordUploads(const QList<Entry> &entries) {
     batch.reserve(entries.size());
     for (const Entry &entry : entries)
         batch.append({entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp()});
-    m_store.store(batch);
+    // A record the file could not take stays in memory for this run; the file keeps what it had.
+    std::ignore = m_store.store(batch);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -19,8 +20,9 @@ struct Error {
     QString domain;
 };
 
-// Either a value or an Error; nothing in the engine throws.
-template <typename T> class Result {
+// Either a value or an Error; nothing in the engine throws. A result is looked at: a
+// caller that means to ignore one says so with std::ignore.
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(std::move(error)) {}
@@ -38,11 +40,21 @@ private:
 };
 
 // Success or an Error, for operations without a value.
-struct Status {
-    Status() = default;
-    Status(Error e) : error(std::move(e)), failed(true) {}
-    bool ok() const { return !failed; }
+template <> class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error)
+        : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error; }
     explicit operator bool() const { return ok(); }
-    Error error;
-    bool failed = false;
+    // On success an empty Error, so that a message can be read without asking first.
+    const Error &error() const {
+        static const Error none;
+        return m_error ? *m_error : none;
+    }
+
+private:
+    std::optional<Error> m_error;
 };
+using Status = Result<void>;

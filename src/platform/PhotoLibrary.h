@@ -88,6 +88,9 @@ struct VideoRequestOptions {
     bool networkAccessAllowed = true;
 };
 
+// The domain of the errors with which an original that must come from iCloud fails.
+inline const QString cloudErrorDomain = QStringLiteral("CloudPhotoLibraryErrorDomain");
+
 // One call of an image request's result handler. A request may deliver degraded
 // results before its final one.
 struct ImageResult {

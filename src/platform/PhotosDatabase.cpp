@@ -591,7 +591,7 @@ Result<SnapshotPointer> load(const QString &bundlePath) {
     snapshot->bundlePath = bundle;
     Loader loader(bundle, opened.value().connection, *snapshot);
     if (const Status loaded = loader.run(); !loaded)
-        return loaded.error;
+        return loaded.error();
     return SnapshotPointer(std::move(snapshot));
 }
 

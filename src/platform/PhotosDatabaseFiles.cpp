@@ -94,7 +94,7 @@ Result<OpenDatabase> open(const QString &bundlePath) {
         return Error{QStringLiteral("%1 is not a Photos library: no database/Photos.sqlite").arg(bundlePath)};
     }
     if (const Status complete = checkWalComplete(bundlePath, database); !complete)
-        return complete.error;
+        return complete.error();
 
     OpenDatabase opened;
     QString uri;
@@ -109,9 +109,9 @@ Result<OpenDatabase> open(const QString &bundlePath) {
                              .arg(database, opened.copy->errorString())};
         const QString copy = opened.copy->filePath(QStringLiteral("Photos.sqlite"));
         if (const Status copied = copyFile(database, copy); !copied)
-            return copied.error;
+            return copied.error();
         if (const Status copied = copyFile(wal.filePath(), copy + QStringLiteral("-wal")); !copied)
-            return copied.error;
+            return copied.error();
         uri = SqliteDatabase::fileUri(copy, QStringLiteral("mode=ro"));
     } else {
         uri = SqliteDatabase::fileUri(database, QStringLiteral("immutable=1"));
@@ -123,7 +123,7 @@ Result<OpenDatabase> open(const QString &bundlePath) {
                          .arg(bundlePath, connection.error().message)};
     opened.connection = std::move(connection.value());
     if (const Status readable = probe(opened.connection, bundlePath); !readable)
-        return readable.error;
+        return readable.error();
     return opened;
 }
 

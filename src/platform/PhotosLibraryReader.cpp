@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString cloudErrorDomain = QStringLiteral("CloudPhotoLibraryErrorDomain");
 const QString photosErrorDomain = QStringLiteral("PHPhotosErrorDomain");
 
 PhotoAsset photoAsset(const AssetRecord &record) {
@@ -87,7 +86,7 @@ QCoro::Task<Status> PhotosLibraryReader::ensureLoaded() {
 QCoro::Task<Authorization> PhotosLibraryReader::requestAuthorization(AccessLevel) {
     const Status loaded = co_await reload();
     if (!loaded)
-        co_return Authorization{AuthorizationStatus::Denied, loaded.error.message};
+        co_return Authorization{AuthorizationStatus::Denied, loaded.error().message};
     co_return Authorization{AuthorizationStatus::Authorized, {}};
 }
 
@@ -111,7 +110,7 @@ const AssetRecord *PhotosLibraryReader::find(const PhotoAsset &asset) const {
 
 QCoro::Task<Result<QList<PhotoAsset>>> PhotosLibraryReader::fetchAssets(bool includeAllBurstAssets) {
     if (const Status loaded = co_await ensureLoaded(); !loaded)
-        co_return loaded.error;
+        co_return loaded.error();
     QList<PhotoAsset> assets;
     assets.reserve(m_snapshot->libraryOrder.size());
     for (const qint32 row : m_snapshot->libraryOrder) {
@@ -124,7 +123,7 @@ QCoro::Task<Result<QList<PhotoAsset>>> PhotosLibraryReader::fetchAssets(bool inc
 
 QCoro::Task<Result<qint64>> PhotosLibraryReader::countAssets(MediaType type) {
     if (const Status loaded = co_await ensureLoaded(); !loaded)
-        co_return loaded.error;
+        co_return loaded.error();
     if (type != MediaType::Image && type != MediaType::Video)
         co_return qint64(0);
     qint64 count = 0;
@@ -148,7 +147,7 @@ QList<AssetCollection> PhotosLibraryReader::albumsContaining(const PhotoAsset &a
 
 QCoro::Task<Result<QList<AssetCollection>>> PhotosLibraryReader::fetchAlbums() {
     if (const Status loaded = co_await ensureLoaded(); !loaded)
-        co_return loaded.error;
+        co_return loaded.error();
     QList<AssetCollection> albums;
     albums.reserve(m_snapshot->albums.size());
     for (const AlbumRecord &album : m_snapshot->albums)
@@ -214,13 +213,13 @@ QCoro::Task<> PhotosLibraryReader::fetchOriginal(RequestId id, PhotoAsset asset,
         co_return;
     std::optional<Error> failure;
     if (const Status loaded = co_await ensureLoaded(); !loaded) {
-        failure = loaded.error;
+        failure = loaded.error();
     } else if (const Result<QList<FileCopy>> plan = planFetch(asset); !plan) {
         failure = plan.error();
     } else if (!plan->isEmpty()) {
         const Status copied = co_await QtConcurrent::run(&PhotosLibraryReader::copyIntoLibrary, *plan);
         if (!copied)
-            failure = copied.error;
+            failure = copied.error();
     }
     if (!guard || !m_live.remove(id))
         co_return;

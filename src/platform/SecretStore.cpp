@@ -120,7 +120,7 @@ QCoro::Task<> SecretStore::store(PendingChange change) {
             co_return;
         QString keptAs;
         if (const Status moved = SafeFile::moveAside(m_options.fallbackPath, &keptAs); !moved) {
-            qWarning().noquote() << moved.error.message;
+            qWarning().noquote() << moved.error().message;
             co_return;
         }
         qWarning().noquote()
@@ -132,7 +132,7 @@ QCoro::Task<> SecretStore::store(PendingChange change) {
     else if (!secrets->remove(change.key))
         co_return;
     if (const Status written = SecretFile::write(m_options.fallbackPath, *secrets); !written)
-        qWarning().noquote() << written.error.message;
+        qWarning().noquote() << written.error().message;
 }
 
 QCoro::Task<SecretStore::KeyringResult> SecretStore::runKeyringJob(QKeychain::Job *job) {

@@ -1,4 +1,5 @@
 #include "support/EngineFixture.h"
+#include "support/Files.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestEnvironment.h"
 
@@ -18,11 +19,6 @@
 namespace {
 
 const QString fakeUvDir = QStringLiteral(ORVANE_SOURCE_DIR "/tests/support/fake-uv");
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeExecutable(const QString &path, const QByteArray &contents) {
     QFile file(path);

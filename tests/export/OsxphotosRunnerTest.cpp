@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 #include "support/ExportStateFixture.h"
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include "export/BatchOutputHandler.h"
@@ -27,18 +28,6 @@ Counts countsOf(const OrvaneViewModel::BatchResult &result) {
 
 QString sha256(const QByteArray &data) {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
 }
 
 // A stand-in for osxphotos: a shell script that notes how it was called, puts the report

@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include "export/SSDExportDB.h"
@@ -10,21 +11,6 @@
 #include <QTemporaryDir>
 
 #include <limits>
-
-namespace {
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
-
-} // namespace
 
 class SSDExportDBTest : public QObject {
     Q_OBJECT

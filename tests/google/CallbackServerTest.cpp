@@ -151,9 +151,10 @@ private Q_SLOTS:
         CallbackServer server(occupant.serverPort(), state);
         const Status started = server.start();
         QVERIFY(!started.ok());
-        QCOMPARE(started.error.message, QStringLiteral("Could not bind port %1").arg(occupant.serverPort()));
-        QCOMPARE(started.error.code, int(CallbackServer::CouldNotBind));
-        QCOMPARE(started.error.domain, QStringLiteral("CallbackServer"));
+        QCOMPARE(started.error().message,
+                 QStringLiteral("Could not bind port %1").arg(occupant.serverPort()));
+        QCOMPARE(started.error().code, int(CallbackServer::CouldNotBind));
+        QCOMPARE(started.error().domain, QStringLiteral("CallbackServer"));
     }
 };
 

@@ -349,7 +349,7 @@ void PhotosLibraryReaderTest::deletionHidesAssetsForEveryReader() {
     const qint64 images = *wait(reader.countAssets(MediaType::Image));
     const QList<PhotoAsset> batch{assets.at(3), assets.at(5)};
     const Status deleted = QCoro::waitFor(reader.deleteAssets(batch));
-    QVERIFY2(deleted.ok(), qPrintable(deleted.error.message));
+    QVERIFY2(deleted.ok(), qPrintable(deleted.error().message));
 
     QStringList expected = identifiers(assets);
     expected.removeOne(batch.at(0).localIdentifier);
@@ -376,7 +376,7 @@ void PhotosLibraryReaderTest::deletionIsAllOrNothing() {
     stranger.localIdentifier = QStringLiteral("00000000-0000-4000-8000-000000000000/L0/001");
     const Status deleted = QCoro::waitFor(reader.deleteAssets({assets.at(0), stranger}));
     QVERIFY(!deleted.ok());
-    QVERIFY(deleted.error.message.contains(stranger.localIdentifier));
+    QVERIFY(deleted.error().message.contains(stranger.localIdentifier));
     QCOMPARE(identifiers(fetch(reader)), identifiers(assets));
     QVERIFY(!QFileInfo::exists(DeletionJournal(m_dataDir, bundle).filePath()));
 }

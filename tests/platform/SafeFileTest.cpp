@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include "platform/SafeFile.h"
@@ -10,11 +11,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Caps the size of any file this process writes, so a write fails part-way the way a
 // full disk makes it fail (root ignores folder permissions, so those cannot stand in).
@@ -50,7 +46,7 @@ private Q_SLOTS:
             written = SafeFile::writeAtomically(path, QByteArray(64 * 1024, 'x'));
         }
         QVERIFY(!written);
-        QVERIFY(!written.error.message.isEmpty());
+        QVERIFY(!written.error().message.isEmpty());
         QCOMPARE(readFile(path), QByteArray("old contents"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("db.json")});

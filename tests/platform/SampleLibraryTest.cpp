@@ -172,7 +172,7 @@ void SampleLibraryTest::refusesAFolderInUse() {
     keep.close();
     const Status written = writeSampleLibrary(bundle);
     QVERIFY(!written.ok());
-    QVERIFY(written.error.message.contains(QStringLiteral("already exists")));
+    QVERIFY(written.error().message.contains(QStringLiteral("already exists")));
     QVERIFY(keep.open(QIODevice::ReadOnly));
     QCOMPARE(keep.readAll(), QByteArrayLiteral("precious"));
 

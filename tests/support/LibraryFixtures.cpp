@@ -27,7 +27,7 @@ QString writeSample(const QString &parent, const SampleLibraryOptions &options) 
     const QString bundle = parent + QStringLiteral("/Sample.photoslibrary");
     const Status written = writeSampleLibrary(bundle, options);
     if (!written)
-        qWarning() << "sample library:" << written.error.message;
+        qWarning() << "sample library:" << written.error().message;
     return bundle;
 }
 

@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "LibraryFixtures.h"
 #include "StandinWorkspace.h"
 #include "TestEnvironment.h"
@@ -56,18 +57,6 @@ QStringList filesUnder(const QString &folder) {
         files.append(it.next().mid(folder.size() + 1));
     files.sort();
     return files;
-}
-
-QByteArray contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 SnapshotPointer readLibrary(const QString &bundle) {
@@ -359,7 +348,7 @@ void StandinExportTest::rewritesWhatChanged() {
              (QStringList{QStringLiteral("exported"),
                           writtenAsNew ? QStringLiteral("new") : QStringLiteral("updated")}));
     QCOMPARE(filesUnder(workspace.dest()), files);
-    QCOMPARE(contents(exported), contents(mainOriginal(library, photo)));
+    QCOMPARE(readFile(exported), readFile(mainOriginal(library, photo)));
     QCOMPARE(workspace.exportRows().constFirst().destSize, QFileInfo(exported).size());
 }
 
@@ -389,7 +378,7 @@ void StandinExportTest::nameCollisionsGetSuffixes() {
     QCOMPARE(filesUnder(workspace.dest() + QStringLiteral("/2010/May")),
              (QStringList{QStringLiteral("Same (2).JPG"), QStringLiteral("Same.JPG"),
                           QStringLiteral("Same.jpg"), QStringLiteral("same (1).PNG")}));
-    QCOMPARE(contents(folder + QStringLiteral("Same.jpg")), QByteArray("not ours"));
+    QCOMPARE(readFile(folder + QStringLiteral("Same.jpg")), QByteArray("not ours"));
     QMap<QString, QString> owners;
     for (const ExportDataRow &row : workspace.exportRows())
         owners.insert(row.filepath, row.uuid);
@@ -479,7 +468,7 @@ void StandinExportTest::selectsWhatOsxphotosSees() {
         if (file.type == ResourceType::AlternatePhoto)
             rawSource = file.path;
     const QStringList raw = filesUnder(workspace.dest()).filter(QStringLiteral("IMG_0007.cr2"));
-    QCOMPARE(contents(workspace.dest() + QLatin1Char('/') + raw.value(0)), contents(rawSource));
+    QCOMPARE(readFile(workspace.dest() + QLatin1Char('/') + raw.value(0)), readFile(rawSource));
     QVERIFY(result.out.contains(QStringLiteral("Skipping missing original photo IMG_0010.JPG (%1)")
                                     .arg(asset(library, QStringLiteral("IMG_0010.JPG")).uuid())));
     QVERIFY(result.out.contains(QStringLiteral("Skipping missing raw photo for IMG_0012.JPG (%1)")

@@ -1,4 +1,5 @@
 #include "FileCopy.h"
+#include "Files.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -11,17 +12,6 @@
 Q_DECLARE_METATYPE(FileCopy::Staging)
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray contents(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -75,8 +65,8 @@ void StandinFileCopyTest::copiesOnlyTheBytes() {
     QFETCH(FileCopy::Staging, staging);
     const QString target = m_folder + QStringLiteral("/IMG_0001.JPG");
     const Status copied = FileCopy::copyNew(m_source, target, staging);
-    QVERIFY2(copied.ok(), qPrintable(copied.error.message));
-    QCOMPARE(contents(target), m_bytes);
+    QVERIFY2(copied.ok(), qPrintable(copied.error().message));
+    QCOMPARE(readFile(target), m_bytes);
     QCOMPARE(entries(m_folder), QStringList{QStringLiteral("IMG_0001.JPG")});
     // The copy is dated when it was made, as osxphotos' copies on Linux are.
     QVERIFY(QFileInfo(target).lastModified() > QDateTime::currentDateTime().addSecs(-600));
@@ -88,9 +78,9 @@ void StandinFileCopyTest::neverReplacesAName() {
     writeFile(target, "someone else's");
     const Status copied = FileCopy::copyNew(m_source, target, staging);
     QVERIFY(!copied.ok());
-    QVERIFY2(copied.error.message.startsWith(QStringLiteral("[Errno 17] File exists: '%1'").arg(target)),
-             qPrintable(copied.error.message));
-    QCOMPARE(contents(target), QByteArray("someone else's"));
+    QVERIFY2(copied.error().message.startsWith(QStringLiteral("[Errno 17] File exists: '%1'").arg(target)),
+             qPrintable(copied.error().message));
+    QCOMPARE(readFile(target), QByteArray("someone else's"));
     QCOMPARE(entries(m_folder), QStringList{QStringLiteral("IMG_0001.JPG")});
 }
 
@@ -99,15 +89,15 @@ void StandinFileCopyTest::replacesItsOwnCopy() {
     const QString target = m_folder + QStringLiteral("/IMG_0001.JPG");
     writeFile(target, "cut sh");
     const Status copied = FileCopy::copyReplacing(m_source, target, staging);
-    QVERIFY2(copied.ok(), qPrintable(copied.error.message));
-    QCOMPARE(contents(target), m_bytes);
+    QVERIFY2(copied.ok(), qPrintable(copied.error().message));
+    QCOMPARE(readFile(target), m_bytes);
     QCOMPARE(entries(m_folder), QStringList{QStringLiteral("IMG_0001.JPG")});
 }
 
 void StandinFileCopyTest::missingSourceCreatesNothing() {
     const QString source = m_dir->filePath(QStringLiteral("gone.jpeg"));
     const Status copied = FileCopy::copyNew(source, m_folder + QStringLiteral("/IMG_0001.JPG"));
-    QCOMPARE(copied.error.message, QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(source));
+    QCOMPARE(copied.error().message, QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(source));
     QCOMPARE(entries(m_folder), QStringList());
 }
 

@@ -32,10 +32,10 @@ Status checkCommand(const ExportCommand &command) {
                 .arg(command.exportDb));
     if (Status valid = ExportNaming::checkTemplate(QStringLiteral("--directory"), command.directoryTemplate);
         !valid)
-        return usage(valid.error.message);
+        return usage(valid.error().message);
     if (Status valid = ExportNaming::checkTemplate(QStringLiteral("--filename"), command.filenameTemplate);
         !valid)
-        return usage(valid.error.message);
+        return usage(valid.error().message);
     if (!QFileInfo(command.dest).isDir())
         return Error(QStringLiteral("DEST %1 must be valid path").arg(command.dest), 1);
     return {};

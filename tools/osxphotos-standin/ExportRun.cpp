@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <sys/utsname.h>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -83,7 +84,7 @@ int ExportRun::execute() {
     printHeader();
     printWarnings();
     if (Status opened = m_report.open(m_command.report); !opened)
-        return crash(opened.error.message);
+        return crash(opened.error().message);
 
     Result<ExportStateDb> db = ExportStateDb::open(m_command.exportDb);
     if (!db)
@@ -114,7 +115,7 @@ int ExportRun::execute() {
     if (photos.isEmpty()) {
         ToolOutput::echo(QStringLiteral("Did not find any photos to export"));
         if (Status closed = m_report.close(); !closed)
-            return crash(closed.error.message);
+            return crash(closed.error().message);
         ToolOutput::echo(QStringLiteral("Wrote export report to %1").arg(m_command.report));
         return 0;
     }
@@ -131,7 +132,7 @@ int ExportRun::execute() {
         if (Interruption::requested())
             return abort();
         if (Status done = exporter.exportPhoto(photos.at(i), int(i + 1), int(photos.size())); !done)
-            return Interruption::requested() ? abort() : crash(done.error.message);
+            return Interruption::requested() ? abort() : crash(done.error().message);
     }
     // Copies are not synced one by one; the run's end makes them all durable at once.
     FileCopy::syncFileSystem(m_destination);
@@ -148,7 +149,7 @@ int ExportRun::execute() {
             .arg(totals.errors));
     ToolOutput::echo(QStringLiteral("Elapsed time: ") + elapsedText(clock.elapsed()));
     if (Status closed = m_report.close(); !closed)
-        return crash(closed.error.message);
+        return crash(closed.error().message);
     ToolOutput::echo(QStringLiteral("Wrote export report to %1").arg(m_command.report));
     ToolOutput::plain(QStringLiteral("Cleaning up lock files"));
     return 0;
@@ -157,7 +158,7 @@ int ExportRun::execute() {
 void ExportRun::closeReport() {
     // On the way out after a failure: a report that cannot be closed adds nothing to say.
     if (m_report.isOpen())
-        m_report.close();
+        std::ignore = m_report.close();
 }
 
 int ExportRun::crash(const QString &message) {

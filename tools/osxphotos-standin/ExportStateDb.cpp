@@ -46,7 +46,7 @@ Result<SqliteDatabase> openFile(const QString &path) {
     if (!db)
         return db;
     if (Status set = db.value().exec(u"PRAGMA busy_timeout = 10000"); !set)
-        return set.error;
+        return set.error();
     return db;
 }
 
@@ -70,12 +70,12 @@ Result<ExportStateDb> ExportStateDb::open(const QString &path) {
     state.m_db = std::move(db.value());
     // WAL with NORMAL sync, as osxphotos runs it: committed rows survive a kill.
     if (Status wal = state.m_db.exec(u"PRAGMA journal_mode = WAL"); !wal)
-        return wal.error;
+        return wal.error();
     if (Status sync = state.m_db.exec(u"PRAGMA synchronous = NORMAL"); !sync)
-        return sync.error;
+        return sync.error();
     if (state.m_created) {
         if (Status created = state.createSchema(); !created)
-            return created.error;
+            return created.error();
     } else if (!hasExportSchema(state.m_db)) {
         return Error(QStringLiteral("%1 is not an osxphotos export database").arg(path));
     }

@@ -186,7 +186,7 @@ Result<StagedCopy> stage(const QString &source, const QString &target, Staging s
     if (!staged)
         return staged;
     if (Status copied = copyContents(from.get(), staged.value().fd(), target); !copied)
-        return copied.error;
+        return copied.error();
     return staged;
 }
 

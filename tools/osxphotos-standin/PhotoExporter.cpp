@@ -116,12 +116,12 @@ Status PhotoExporter::exportFile(const SourcePhoto &photo, const QString &source
             return copied;
         const QString name = QFileInfo(target).fileName();
         ToolOutput::echo(QStringLiteral("Error exporting photo (%1: %2) as %3: %4")
-                             .arg(photo.uuid, photo.originalName, name, copied.error.message));
+                             .arg(photo.uuid, photo.originalName, name, copied.error().message));
         ++m_totals.errors;
         ReportRow error;
         error.datetime = files.datetime;
         error.filename = m_destination + QLatin1Char('/') + name;
-        error.error = copied.error.message;
+        error.error = copied.error().message;
         files.rows.append(error);
         return {};
     }

@@ -29,11 +29,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (const Status checked = checkCommand(*command); !checked) {
-        if (checked.error.code == 2)
-            ToolOutput::usageError(checked.error.domain, checked.error.message);
+        if (checked.error().code == 2)
+            ToolOutput::usageError(checked.error().domain, checked.error().message);
         else
-            ToolOutput::toStderr(QStringLiteral("Error: ") + checked.error.message);
-        return checked.error.code;
+            ToolOutput::toStderr(QStringLiteral("Error: ") + checked.error().message);
+        return checked.error().code;
     }
     const std::optional<QString> library = libraryBundle(*command);
     if (!library) {
