@@ -39,6 +39,33 @@ QString originalFilename(PhotoLibrary &library, const PhotoAsset &asset) {
     return {};
 }
 
+// Names the free space on both sides before the first chunk, with a warning when the Mac
+// runs low. False, with the reason, when the destination has none to spare.
+bool reportSpace(ExportHost &host, double destFree, double macFree) {
+    if (destFree <= reservedGB) {
+        host.appendLog(QStringLiteral("✗ Not enough space on destination — %1 GB free, need more than %2 GB.")
+                           .arg(gb(destFree))
+                           .arg(reservedGB),
+                       LogColour::Red);
+        host.setProgressLabel(QStringLiteral("Export stopped — destination full"));
+        return false;
+    }
+    host.appendLog(
+        QStringLiteral("💾 Space — dest: %1 GB free, Mac: %2 GB free").arg(gb(destFree), gb(macFree)),
+        LogColour::Secondary);
+    if (macFree < 12.0) {
+        host.appendLog(
+            QStringLiteral("⚠ Mac storage very low (%1 GB). iCloud downloads may fail.").arg(gb(macFree)),
+            LogColour::Orange);
+    } else if (macFree < 20.0) {
+        host.appendLog(
+            QStringLiteral("⚠ Mac storage limited (%1 GB). Chunks will be small — this may take longer.")
+                .arg(gb(macFree)),
+            LogColour::Orange);
+    }
+    return true;
+}
+
 } // namespace
 
 ExportRun::ExportRun(ExportHost &host)
@@ -107,28 +134,9 @@ QCoro::Task<bool> ExportRun::exportCloud(QList<PhotoAsset> cloud, qsizetype proc
     double destFree = freeSpace(m_request.destination);
     double macFree = freeSpace(macVolume);
     m_host.setAvailableSpaceGB(destFree);
-    if (destFree <= reservedGB) {
-        m_host.appendLog(
-            QStringLiteral("✗ Not enough space on destination — %1 GB free, need more than %2 GB.")
-                .arg(gb(destFree))
-                .arg(reservedGB),
-            LogColour::Red);
-        m_host.setProgressLabel(QStringLiteral("Export stopped — destination full"));
+    if (!reportSpace(m_host, destFree, macFree)) {
         m_outcome.notArchived += cloud.size();
         co_return false;
-    }
-    m_host.appendLog(
-        QStringLiteral("💾 Space — dest: %1 GB free, Mac: %2 GB free").arg(gb(destFree), gb(macFree)),
-        LogColour::Secondary);
-    if (macFree < 12.0) {
-        m_host.appendLog(
-            QStringLiteral("⚠ Mac storage very low (%1 GB). iCloud downloads may fail.").arg(gb(macFree)),
-            LogColour::Orange);
-    } else if (macFree < 20.0) {
-        m_host.appendLog(
-            QStringLiteral("⚠ Mac storage limited (%1 GB). Chunks will be small — this may take longer.")
-                .arg(gb(macFree)),
-            LogColour::Orange);
     }
 
     QList<PhotoAsset> remaining = cloud;
