@@ -7,28 +7,41 @@
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// One installation at a time in the process: a second call waits for the first and then
-// starts over, usually to find the engine ready.
-bool installationRunning = false;
+// One installation at a time in the process: a second call waits for the one under way
+// and then starts over, usually to find the engine ready.
+std::optional<QFuture<void>> installationUnderWay;
 
 class InstallationMark {
 public:
-    InstallationMark() { installationRunning = true; }
-    ~InstallationMark() { installationRunning = false; }
+    InstallationMark() {
+        m_done.start();
+        installationUnderWay = m_done.future();
+    }
+    ~InstallationMark() {
+        installationUnderWay.reset();
+        m_done.finish();
+    }
     InstallationMark(const InstallationMark &) = delete;
     InstallationMark &operator=(const InstallationMark &) = delete;
+
+private:
+    QPromise<void> m_done;
 };
 
 bool engineInstalled() {
@@ -57,8 +70,10 @@ void EngineInstaller::fail(const QString &status, const QString &logLine) {
 }
 
 QCoro::Task<> EngineInstaller::installIfNeeded() {
-    while (installationRunning && !engineInstalled())
-        co_await QCoro::sleepFor(100ms);
+    while (installationUnderWay && !engineInstalled()) {
+        const QFuture<void> underWay = *installationUnderWay;
+        co_await underWay;
+    }
 
     // Already installed (or an osxphotos of the user's choosing): nothing to log.
     if (engineInstalled()) {

@@ -60,6 +60,8 @@ public:
 
     void setBrowserOpener(BrowserOpener opener) { m_openBrowser = std::move(opener); }
 
+    // These two keep the names callers know, and so hide QObject::connect/disconnect inside
+    // this class: its own code always writes QObject::connect for signals.
     // Never fails outward: the outcome is in the observed fields.
     QCoro::Task<> connect();
     // Ends a connect() that waits for the browser, without an error message.
