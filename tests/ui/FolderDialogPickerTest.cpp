@@ -34,26 +34,18 @@ class FolderDialogPickerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void chosenFolderBecomesTheDestination();
-    void cancelChangesNothing();
+    void answerDecidesTheDestination_data();
+    void answerDecidesTheDestination();
 };
 
-void FolderDialogPickerTest::chosenFolderBecomesTheDestination() {
-    EngineFixture f;
-    FolderDialogPicker picker;
-    OrvaneViewModel engine(EngineServices{.library = &f.library,
-                                          .folderPicker = &picker,
-                                          .ssdExportDB = &f.ssdDB,
-                                          .googleUploadDB = &f.googleDB});
-    QString label;
-    answerDialog(f.dir.path(), true, &label);
-    engine.chooseDestination();
-    QCOMPARE(label, "Select Destination");
-    QCOMPARE(engine.destinationURL().toLocalFile(), f.dir.path());
-    QVERIFY(Preferences().contains("ov.destinationBookmark"));
+void FolderDialogPickerTest::answerDecidesTheDestination_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("chosen folder becomes the destination") << true;
+    QTest::newRow("cancel changes nothing") << false;
 }
 
-void FolderDialogPickerTest::cancelChangesNothing() {
+void FolderDialogPickerTest::answerDecidesTheDestination() {
+    QFETCH(bool, accept);
     EngineFixture f;
     FolderDialogPicker picker;
     OrvaneViewModel engine(EngineServices{.library = &f.library,
@@ -61,10 +53,11 @@ void FolderDialogPickerTest::cancelChangesNothing() {
                                           .ssdExportDB = &f.ssdDB,
                                           .googleUploadDB = &f.googleDB});
     QString label;
-    answerDialog(f.dir.path(), false, &label);
+    answerDialog(f.dir.path(), accept, &label);
     engine.chooseDestination();
-    QVERIFY(engine.destinationURL().isEmpty());
-    QVERIFY(!Preferences().contains("ov.destinationBookmark"));
+    QCOMPARE(label, "Select Destination");
+    QCOMPARE(engine.destinationURL().toLocalFile(), accept ? f.dir.path() : QString());
+    QCOMPARE(Preferences().contains("ov.destinationBookmark"), accept);
 }
 
 int main(int argc, char **argv) {
