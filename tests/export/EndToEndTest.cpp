@@ -1,5 +1,6 @@
 // The whole road on a sample library: scan, export with the osxphotos stand-in (local
 // originals, then iCloud-only ones in several chunks), verified deletion, rescan.
+#include "EngineFixture.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
 #include "engine/OrvaneViewModel.h"
@@ -20,14 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Archive {
-    QTemporaryDir dir;
+struct Archive : EngineFixture {
     QString library;
     QString dest = dir.filePath("Archive");
-    SSDExportDB ssdDB{dir.filePath("ssd-exports.json")};
-    GooglePhotosUploadDB googleDB{dir.filePath("google-uploads.json")};
-    std::unique_ptr<PhotosLibraryReader> reader;
-    std::unique_ptr<OrvaneViewModel> engine;
 
     explicit Archive(const SampleLibraryOptions &options) {
         prepare();
@@ -41,18 +37,13 @@ struct Archive {
     }
 
     void prepare() {
-        Preferences().clear();
-        Config::clearOverrides();
         Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_BIN_DIR) + "/osxphotos-standin");
         QDir().mkpath(dest);
     }
 
     // A fresh engine, as a new launch would make, scanned with rules that take everything.
     OrvaneViewModel &scanned() {
-        engine.reset();
-        reader = std::make_unique<PhotosLibraryReader>(library, AppPaths::dataDirectory());
-        engine = std::make_unique<OrvaneViewModel>(
-            EngineServices{.library = reader.get(), .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
+        makeEngine(&openReader(library));
         engine->setCutoffOverride(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
         engine->setSkipFavourites(false);
         engine->setProtectAllAlbums(false);

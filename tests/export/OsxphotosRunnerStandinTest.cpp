@@ -1,3 +1,4 @@
+#include "EngineFixture.h"
 #include "LibraryFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -20,25 +21,22 @@ class OsxphotosRunnerStandinTest : public QObject {
 private Q_SLOTS:
     void recordsMatchTheLibrary() {
         SKIP_WITHOUT_SHARED_LIBRARY(shared, "Test-14.0.0.photoslibrary");
-        QTemporaryDir dir;
-        const QString bundle = LibraryFixtures::copyLibrary(shared, dir.path());
+        EngineFixture fixture;
+        const QString bundle = LibraryFixtures::copyLibrary(shared, fixture.dir.path());
         // The extract lacks the RAW half of this RAW+JPEG pair; with it, the tool writes two
         // files for the one asset, and only the JPEG original may be recorded.
         QFile raw(bundle + QStringLiteral("/originals/4/4D521201-92AC-43E5-8F7C-59BC41C37A96_4.cr2"));
         QVERIFY(raw.open(QIODevice::WriteOnly));
         raw.write(QByteArray(4321, 'r'));
         raw.close();
-        const QString dest = dir.filePath(QStringLiteral("Archive"));
+        const QString dest = fixture.dir.filePath(QStringLiteral("Archive"));
         QVERIFY(QDir().mkpath(dest));
         Config::setOverride(QStringLiteral("ov.osxphotosPath"),
                             QStringLiteral(ORVANE_BIN_DIR "/osxphotos-standin"));
-        Config::setOverride(QStringLiteral("ov.photosLibraryPath"), bundle);
 
-        PhotosLibraryReader library(bundle, AppPaths::dataDirectory());
-        SSDExportDB ssdDB(dir.filePath(QStringLiteral("ssd-exports.json")));
-        GooglePhotosUploadDB googleDB(dir.filePath(QStringLiteral("google-uploads.json")));
-        OrvaneViewModel engine(
-            EngineServices{.library = &library, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
+        PhotosLibraryReader &library = fixture.openReader(bundle);
+        OrvaneViewModel &engine = fixture.makeEngine(&library);
+        const SSDExportDB &ssdDB = fixture.ssdDB;
         QVERIFY(QCoro::waitFor(library.requestAuthorization(AccessLevel::ReadWrite)).granted());
         const Result<QList<PhotoAsset>> assets = LibraryFixtures::wait(library.fetchAssets(false));
         QVERIFY(assets);

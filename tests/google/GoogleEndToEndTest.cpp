@@ -1,6 +1,7 @@
 // A Google Photos run on a sample library: exported with the osxphotos stand-in into
 // the temporary folder, uploaded to a fake Google, recorded, cleaned up; then a
 // deletion that stops at the Google-only warning and deletes once it is confirmed.
+#include "EngineFixture.h"
 #include "FakeGoogleServer.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
@@ -41,12 +42,10 @@ private Q_SLOTS:
 };
 
 void GoogleEndToEndTest::exportUploadAndDelete() {
-    QTemporaryDir dir;
-    Preferences().clear();
-    Config::clearOverrides();
+    EngineFixture fixture;
+    const QTemporaryDir &dir = fixture.dir;
     FakeGoogleServer google; // points the Google settings at itself
     const QString library = LibraryFixtures::writeSample(dir.path());
-    Config::setOverride("ov.photosLibraryPath", library);
     Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_BIN_DIR) + "/osxphotos-standin");
 
     SecretStore secrets(
@@ -56,11 +55,10 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     GoogleOAuthManager oauth(secrets, GoogleOAuthOptions{0, 5s});
     oauth.setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(3600));
 
-    SSDExportDB ssdDB(dir.filePath("ssd-exports.json"));
-    GooglePhotosUploadDB googleDB(dir.filePath("google-uploads.json"));
-    PhotosLibraryReader reader(library, AppPaths::dataDirectory());
-    OrvaneViewModel engine(EngineServices{
-        .library = &reader, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB, .googleOAuth = &oauth});
+    const SSDExportDB &ssdDB = fixture.ssdDB;
+    const GooglePhotosUploadDB &googleDB = fixture.googleDB;
+    PhotosLibraryReader &reader = fixture.openReader(library);
+    OrvaneViewModel &engine = fixture.makeEngine(&reader, &oauth);
     engine.setCutoffOverride(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
     engine.setSkipFavourites(false);
     engine.setProtectAllAlbums(false);

@@ -1,14 +1,11 @@
+#include "EngineFixture.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
 
 #include "engine/OrvaneViewModel.h"
-#include "export/SSDExportDB.h"
-#include "google/GooglePhotosUploadDB.h"
 #include "platform/PhotosLibraryReader.h"
-#include "platform/Preferences.h"
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 
 // The engine's scan over the real test libraries, through the database reader.
 class ReaderScanTest : public QObject {
@@ -23,15 +20,10 @@ private Q_SLOTS:
 
 namespace {
 
-struct ReaderEngine {
-    explicit ReaderEngine(const QString &library)
-        : bundle(LibraryFixtures::copyLibrary(library, dir.path()))
-        , reader(bundle, dir.filePath(QStringLiteral("data")))
-        , ssdDB(dir.filePath(QStringLiteral("ssd-exports.json")))
-        , googleDB(dir.filePath(QStringLiteral("google-uploads.json"))) {
-        Preferences().clear();
-        engine = std::make_unique<OrvaneViewModel>(
-            EngineServices{.library = &reader, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
+// The engine over a copy of a real library, through the database reader.
+struct ReaderEngine : EngineFixture {
+    explicit ReaderEngine(const QString &library) {
+        makeEngine(&openReader(LibraryFixtures::copyLibrary(library, dir.path())));
     }
 
     // Scans once so that the engine holds the access the scan asked for.
@@ -40,13 +32,6 @@ struct ReaderEngine {
         return QTest::qWaitFor([this] { return engine->phase() == AppPhase::Ready; }, 10000) &&
                engine->authorization().granted();
     }
-
-    QTemporaryDir dir;
-    QString bundle;
-    PhotosLibraryReader reader;
-    SSDExportDB ssdDB;
-    GooglePhotosUploadDB googleDB;
-    std::unique_ptr<OrvaneViewModel> engine;
 };
 
 QDateTime utc(const char *iso) {

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Config.h"
 #include "platform/Preferences.h"
 
@@ -12,10 +13,19 @@ EngineFixture::EngineFixture()
     Config::clearOverrides();
 }
 
-OrvaneViewModel &EngineFixture::makeEngine() {
-    engine = std::make_unique<OrvaneViewModel>(
-        EngineServices{.library = &library, .ssdExportDB = &ssdDB, .googleUploadDB = &googleDB});
+OrvaneViewModel &EngineFixture::makeEngine(PhotoLibrary *over, GoogleOAuthManager *googleOAuth) {
+    engine.reset(); // one engine at a time, as one window holds one
+    engine = std::make_unique<OrvaneViewModel>(EngineServices{.library = over ? over : &library,
+                                                              .ssdExportDB = &ssdDB,
+                                                              .googleUploadDB = &googleDB,
+                                                              .googleOAuth = googleOAuth});
     return *engine;
+}
+
+PhotosLibraryReader &EngineFixture::openReader(const QString &bundle) {
+    engine.reset();
+    reader = std::make_unique<PhotosLibraryReader>(bundle, AppPaths::dataDirectory());
+    return *reader;
 }
 
 void EngineFixture::scan() {
