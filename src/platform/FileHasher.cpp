@@ -25,15 +25,20 @@ QString FileHasher::key(const QString &path) {
 }
 
 void FileHasher::start(const QString &path) {
-    const QString file = key(path);
-    if (m_digests.contains(file))
-        return;
-    const DigestHooks hooks{[this] { return m_closing.load(); }, {}};
-    m_digests.insert(file, QtConcurrent::run(&m_pool, [file, hooks] { return sha256OfFile(file, hooks); }));
+    started(path);
 }
 
 QCoro::Task<Result<QString>> FileHasher::digest(QString path) {
-    start(path);
-    const QFuture<Result<QString>> future = m_digests.value(key(path));
+    const QFuture<Result<QString>> future = started(path);
     co_return co_await future;
+}
+
+QFuture<Result<QString>> FileHasher::started(const QString &path) {
+    const QString file = key(path);
+    if (const auto running = m_digests.constFind(file); running != m_digests.constEnd())
+        return running.value();
+    const DigestHooks hooks{[this] { return m_closing.load(); }, {}};
+    return m_digests
+        .insert(file, QtConcurrent::run(&m_pool, [file, hooks] { return sha256OfFile(file, hooks); }))
+        .value();
 }

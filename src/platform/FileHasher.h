@@ -29,6 +29,8 @@ public:
 
 private:
     static QString key(const QString &path);
+    // The read of `path`, begun now unless it already was.
+    QFuture<Result<QString>> started(const QString &path);
 
     QThreadPool m_pool;
     std::atomic<bool> m_closing = false;
