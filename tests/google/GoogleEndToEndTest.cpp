@@ -23,17 +23,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-QStringList logTexts(const OrvaneViewModel &engine) {
-    QStringList texts;
-    for (const LogLine &line : engine.logLines())
-        texts.append(line.text);
-    return texts;
-}
-
-} // namespace
-
 class GoogleEndToEndTest : public QObject {
     Q_OBJECT
 
@@ -126,7 +115,7 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     QVERIFY(engine.showGooglePhotosDeleteWarning());
     QCOMPARE(engine.googleOnlyCount(), googleOnly);
     QCOMPARE(engine.hasSSDCount(), 0);
-    QCOMPARE(logTexts(engine).filter("RAW original not archived").size(), withRaw.size());
+    QCOMPARE(fixture.logTexts().filter("RAW original not archived").size(), withRaw.size());
     engine.startDeletion(true);
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
     QCOMPARE(engine.historyRuns().first().deleted, googleOnly);
