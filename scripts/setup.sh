@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qtkeychain-qt6-dev
-    qt6-httpserver-dev qt6-websockets-dev libsqlite3-dev libssl-dev ninja-build cmake g++ sqlite3 openssl curl
+    qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libsqlite3-dev libssl-dev ninja-build cmake g++ sqlite3 openssl curl
     xvfb xauth fonts-dejavu-core dbus dbus-x11 libsecret-1-0 gnome-keyring
 )
 missing=()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A bar 4 points high filled to a fraction in one colour.
+class ThinProgressBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThinProgressBar(QColor colour, QWidget *parent = nullptr);
+
+    // Clamped to 0…1.
+    void setFraction(double fraction);
+    double fraction() const { return m_fraction; }
+    void setColour(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_colour;
+    double m_fraction = 0;
+};
