@@ -72,8 +72,9 @@ void setTextColour(QWidget *widget, const QColor &colour) {
 }
 
 QFont font(double points, QFont::Weight weight) {
+    // Sizes are given in the window's points, which are logical pixels.
     QFont f = QApplication::font();
-    f.setPointSizeF(points);
+    f.setPixelSize(qRound(points));
     f.setWeight(weight);
     return f;
 }

@@ -35,7 +35,8 @@ QColor tertiaryText();
 // Gives `widget` a text colour (its WindowText and Text roles).
 void setTextColour(QWidget *widget, const QColor &colour);
 
-// A font of the application's family at `points`.
+// A font of the application's family at `points` logical pixels (the unit of every
+// size in the window).
 QFont font(double points, QFont::Weight weight = QFont::Normal);
 
 } // namespace Theme
