@@ -25,7 +25,7 @@ const AssetList &candidates(const OrvaneViewModel &engine, bool localOnly) {
 DeletionVerifier OrvaneViewModel::makeDeletionVerifier() const {
     const bool lastRunWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
                                                                      ExportDestination::GooglePhotos;
-    const QUrl archive = exportedDestinationURL.isEmpty() ? m_destinationURL : exportedDestinationURL;
+    const QUrl archive = m_exportedDestinationURL.isEmpty() ? m_destinationURL : m_exportedDestinationURL;
     return DeletionVerifier(ssdExportDB(), googleUploadDB(),
                             lastRunWentToGoogle ? QString() : archive.toLocalFile(), library().bundlePath(),
                             deletionCheckSetting());
@@ -161,7 +161,7 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
     appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(outcome.deleted),
               LogColour::Green);
     Preferences().remove(PreferenceKeys::exportedDestinationPath);
-    exportedDestinationURL.clear();
+    setExportedDestinationURL(QUrl());
     setProgressLabel(QStringLiteral("Done — iCloud storage freed"));
     setProgress(1.0);
     setPhase(AppPhase::Done);

@@ -45,7 +45,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
         Q_EMIT exportFinished();
         return notStarted();
     }
-    exportedDestinationURL = m_destinationURL;
+    setExportedDestinationURL(m_destinationURL);
     Preferences().setValue(PreferenceKeys::exportedDestinationPath, m_destinationURL.toLocalFile());
 
     setPhase(AppPhase::Running);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <utility>
+
 OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
     : QObject(parent)
     , m_services(services) {
@@ -17,6 +19,7 @@ OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
     for (int i = 1; i <= 40; ++i)
         m_ageSteps.append(i * 0.5);
     batchRunToken = QUuid::createUuid();
+    watchDerivedValueInputs();
 
     restoreDestination();
     setExportVerified(false);
@@ -24,7 +27,7 @@ OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
     Preferences prefs;
     const QVariant exportedPath = prefs.value(PreferenceKeys::exportedDestinationPath);
     if (exportedPath.typeId() == QMetaType::QString)
-        exportedDestinationURL = QUrl::fromLocalFile(exportedPath.toString());
+        setExportedDestinationURL(QUrl::fromLocalFile(exportedPath.toString()));
 
     loadHistory();
 
@@ -32,6 +35,7 @@ OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
         setShowOnboarding(true);
         prefs.setValue(PreferenceKeys::hasLaunchedBefore, true);
     }
+    m_derived = derivedValues();
 }
 
 // Folder access needs no release on this platform, and nothing is written at exit.
@@ -83,11 +87,19 @@ QString OrvaneViewModel::ageLabel() const {
     return QString::number(years, 'g', 15) + QStringLiteral(" years");
 }
 
+namespace {
+
+qint64 daysBack(double years) {
+    return static_cast<qint64>(years * 365);
+}
+
+} // namespace
+
 QDateTime OrvaneViewModel::cutoffDate() const {
     if (m_cutoffOverride)
         return *m_cutoffOverride;
     const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime cutoff = now.addDays(-static_cast<qint64>(ageYears() * 365));
+    const QDateTime cutoff = now.addDays(-daysBack(ageYears()));
     return cutoff.isValid() ? cutoff : now;
 }
 
@@ -111,6 +123,45 @@ bool OrvaneViewModel::canDelete() const {
     const bool newestWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
                                                                     ExportDestination::GooglePhotos;
     return newestWentToGoogle || !m_destinationURL.isEmpty();
+}
+
+void OrvaneViewModel::setCutoffOverride(std::optional<QDateTime> cutoff) {
+    m_cutoffOverride = std::move(cutoff);
+    refreshDerivedValues();
+}
+
+OrvaneViewModel::DerivedValues OrvaneViewModel::derivedValues() const {
+    return DerivedValues{
+        .ageLabel = ageLabel(),
+        .cutoffDaysBack = m_cutoffOverride ? 0 : daysBack(ageYears()),
+        .cutoffOverride = m_cutoffOverride,
+        .destinationLabel = destinationLabel(),
+        .canExport = canExport(),
+        .canDelete = canDelete(),
+    };
+}
+
+void OrvaneViewModel::watchDerivedValueInputs() {
+    for (auto changed : {&OrvaneViewModel::sliderValueChanged, &OrvaneViewModel::phaseChanged,
+                         &OrvaneViewModel::exportDestinationChanged, &OrvaneViewModel::destinationURLChanged,
+                         &OrvaneViewModel::statsChanged, &OrvaneViewModel::localOnlyChanged,
+                         &OrvaneViewModel::exportVerifiedChanged, &OrvaneViewModel::historyRunsChanged})
+        connect(this, changed, this, &OrvaneViewModel::refreshDerivedValues);
+}
+
+void OrvaneViewModel::refreshDerivedValues() {
+    const DerivedValues before = std::exchange(m_derived, derivedValues());
+    if (m_derived.ageLabel != before.ageLabel)
+        Q_EMIT ageLabelChanged();
+    if (m_derived.cutoffDaysBack != before.cutoffDaysBack ||
+        m_derived.cutoffOverride != before.cutoffOverride)
+        Q_EMIT cutoffDateChanged();
+    if (m_derived.destinationLabel != before.destinationLabel)
+        Q_EMIT destinationLabelChanged();
+    if (m_derived.canExport != before.canExport)
+        Q_EMIT canExportChanged();
+    if (m_derived.canDelete != before.canDelete)
+        Q_EMIT canDeleteChanged();
 }
 
 // --- Small operations -------------------------------------------------------------

@@ -58,6 +58,8 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     OV_OBSERVED(bool, settingsChangedAfterScan, setSettingsChangedAfterScan) = false;
     OV_OBSERVED(double, scanProgress, setScanProgress) = 0;
     OV_OBSERVED(qint64, scanTotal, setScanTotal) = 0;
+    // Eligible assets of the last scan, as the window counts files against them.
+    OV_OBSERVED(qint64, eligibleCount, setEligibleCount) = 0;
     OV_OBSERVED(QString, selectedTab, setSelectedTab) = QStringLiteral("overview");
     OV_OBSERVED(bool, showOnboarding, setShowOnboarding) = false;
     OV_OBSERVED(EngineStatus, engineStatus, setEngineStatus);
@@ -76,6 +78,8 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     // Destination
     OV_OBSERVED(ExportDestination, exportDestination, setExportDestination) = ExportDestination::LocalFolder;
     OV_OBSERVED(QUrl, destinationURL, setDestinationURL);
+    // The folder the last export went to; deletion verifies against it.
+    OV_OBSERVED(QUrl, exportedDestinationURL, setExportedDestinationURL);
     OV_OBSERVED(double, availableSpaceGB, setAvailableSpaceGB) = 0;
 
     // Export, download and upload progress
@@ -123,6 +127,13 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     // Cancellation, as the interface sees it
     OV_OBSERVED(bool, isCancelledUI, setIsCancelledUI) = false;
 
+    // Derived values, each signalled when its result changes
+    Q_PROPERTY(QString ageLabel READ ageLabel NOTIFY ageLabelChanged)
+    Q_PROPERTY(QDateTime cutoffDate READ cutoffDate NOTIFY cutoffDateChanged)
+    Q_PROPERTY(QString destinationLabel READ destinationLabel NOTIFY destinationLabelChanged)
+    Q_PROPERTY(bool canExport READ canExport NOTIFY canExportChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY canDeleteChanged)
+
 public:
     explicit OrvaneViewModel(EngineServices services, QObject *parent = nullptr);
     ~OrvaneViewModel() override;
@@ -143,7 +154,7 @@ public:
 
     // Pins the cutoff to an instant instead of the age slider (headless runs); the age
     // label then reads "before YYYY-MM-DD".
-    void setCutoffOverride(std::optional<QDateTime> cutoff) { m_cutoffOverride = std::move(cutoff); }
+    void setCutoffOverride(std::optional<QDateTime> cutoff);
 
     // Small operations
     ScanSettings currentScanSettings() const;
@@ -209,7 +220,6 @@ public:
     // grants folder access without a scope, so nothing is released; the field follows the
     // destination all the same, so that such a release has its folder.
     QUrl destinationURLForDeinit;
-    QUrl exportedDestinationURL;
 
     PhotoLibrary &library() const override { return *m_services.library; }
     SSDExportDB &ssdExportDB() const override;
@@ -228,7 +238,28 @@ Q_SIGNALS:
     void deletionFinished();
     void exportFinished();
 
+    // The derived values' results changed. The cutoff moves with the age or its override;
+    // the passing of time alone is not signalled.
+    void ageLabelChanged();
+    void cutoffDateChanged();
+    void destinationLabelChanged();
+    void canExportChanged();
+    void canDeleteChanged();
+
 private:
+    // The last results of the derived values, to signal only real changes.
+    struct DerivedValues {
+        QString ageLabel;
+        qint64 cutoffDaysBack = 0;
+        std::optional<QDateTime> cutoffOverride;
+        QString destinationLabel;
+        bool canExport = false;
+        bool canDelete = false;
+    };
+    DerivedValues derivedValues() const;
+    void watchDerivedValueInputs();
+    void refreshDerivedValues();
+
     QCoro::Task<> runScan(ScanSettings settings);
     void restoreDestination();
     // Every field an export run shows, back to its start value.
@@ -255,4 +286,5 @@ private:
     Authorization m_authorization;
     std::optional<QDateTime> m_cutoffOverride;
     bool m_storedHistoryUnreadable = false;
+    DerivedValues m_derived;
 };

@@ -31,6 +31,7 @@ void OrvaneViewModel::startScan() {
     setExportVerified(false);
     setScanProgress(0);
     setScanTotal(0);
+    setEligibleCount(0);
     eligibleAssets.clear();
     eligibleLocalAssets.clear();
     eligibleCloudAssets.clear();
@@ -57,6 +58,7 @@ QCoro::Task<> OrvaneViewModel::runScan(ScanSettings settings) {
     eligibleLocalAssets = std::move(result.local);
     eligibleCloudAssets = std::move(result.cloud);
     assetFileSizes = std::move(result.sizes);
+    setEligibleCount(eligibleAssets.size());
     setPhase(AppPhase::Ready);
     Q_EMIT scanFinished();
 }

@@ -75,7 +75,7 @@ struct ArchiveFixture : EngineFixture {
         engine.setDestinationFolder(archive);
         engine.setProtectAllAlbums(false);
         scan();
-        engine.exportedDestinationURL = QUrl::fromLocalFile(archive);
+        engine.setExportedDestinationURL(QUrl::fromLocalFile(archive));
         engine.setExportVerified(true);
         return engine;
     }
@@ -136,7 +136,7 @@ void DeletionTest::deletesVerifiedAssetsInBatches() {
     QCOMPARE(engine.progressLabel(), "Done — iCloud storage freed");
     QCOMPARE(engine.phase(), AppPhase::Done);
     QVERIFY(!engine.exportVerified());
-    QVERIFY(engine.exportedDestinationURL.isEmpty());
+    QVERIFY(engine.exportedDestinationURL().isEmpty());
     QVERIFY(!Preferences().contains("ov.exportedDestinationPath"));
     QCOMPARE(f.logTexts().last(), "✓ Deleted 1234 items. iCloud storage will update shortly.");
 }
@@ -233,7 +233,7 @@ void DeletionTest::nothingVerifiedChangesNothing() {
     QCOMPARE(engine.progressLabel(), "No verified files to delete");
     QCOMPARE(engine.phase(), AppPhase::Done);
     QVERIFY(engine.exportVerified());
-    QVERIFY(!engine.exportedDestinationURL.isEmpty());
+    QVERIFY(!engine.exportedDestinationURL().isEmpty());
     QCOMPARE(engine.historyRuns().first().deleted, 0);
 }
 

@@ -87,6 +87,7 @@ void ScanTest::rulesApplyInOrder() {
     for (const PhotoAsset &asset : engine.eligibleAssets)
         ids.append(assetUUID(asset.localIdentifier));
     QCOMPARE(ids, eligible);
+    QCOMPARE(engine.eligibleCount(), eligible.size());
     QCOMPARE(s.total, 7);
     QCOMPARE(s.totalPhotos, 6);
     QCOMPARE(s.totalVideos, 1);
@@ -193,6 +194,10 @@ void ScanTest::startScanResetsResults() {
     engine.setExportVerified(true);
     engine.setSettingsChangedAfterScan(true);
     f.scan();
+    QCOMPARE(engine.eligibleCount(), 1);
+    QSignalSpy counts(&engine, &OrvaneViewModel::eligibleCountChanged);
+    f.scan();
+    QCOMPARE(counts.size(), 2); // emptied as the scan starts, then counted again
     QCOMPARE(f.logTexts().first(), "Requesting Photos access…");
     QVERIFY(!engine.exportVerified());
     QVERIFY(!engine.settingsChangedAfterScan());

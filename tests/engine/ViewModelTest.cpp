@@ -6,6 +6,12 @@
 #include "platform/Preferences.h"
 
 #include <QDir>
+#include <QSignalSpy>
+
+#include <functional>
+
+using EngineStep = std::function<void(OrvaneViewModel &, const QString &folder)>;
+Q_DECLARE_METATYPE(EngineStep)
 
 class ViewModelTest : public QObject {
     Q_OBJECT
@@ -16,6 +22,8 @@ private Q_SLOTS:
     void canExport();
     void canExport_data();
     void canDelete();
+    void derivedValueSignals();
+    void derivedValueSignals_data();
     void settingsChangedOnlyAfterAScanBegan();
     void cancelWithoutProcess();
     void lockedLinesSnapshot();
@@ -110,6 +118,122 @@ void ViewModelTest::canDelete() {
     QVERIFY(engine.canDelete());
 }
 
+namespace {
+
+const EngineStep noSetup = [](OrvaneViewModel &, const QString &) {
+};
+
+// Ready after a scan that found `local` originals on this machine and `cloud` only in iCloud.
+EngineStep readyWith(qint64 local, qint64 cloud, ExportDestination destination) {
+    return [=](OrvaneViewModel &engine, const QString &) {
+        LibraryStats stats;
+        stats.readyOriginals = local;
+        stats.optimisedOnly = cloud;
+        engine.setStats(stats);
+        engine.setExportDestination(destination);
+        engine.setPhase(AppPhase::Ready);
+    };
+}
+
+} // namespace
+
+void ViewModelTest::derivedValueSignals_data() {
+    QTest::addColumn<EngineStep>("setup");
+    QTest::addColumn<EngineStep>("change");
+    QTest::addColumn<QStringList>("signalled");
+    const auto google = ExportDestination::GooglePhotos;
+    const auto drive = ExportDestination::LocalFolder;
+    const QDateTime pinned = QDateTime::fromString("2020-01-01T00:00:00Z", Qt::ISODate);
+
+    QTest::newRow("next age") << noSetup << EngineStep([](auto &e, auto &) { e.setSliderValue(4); })
+                              << QStringList{"ageLabel", "cutoffDate"};
+    QTest::newRow("slider within the same age")
+        << noSetup << EngineStep([](auto &e, auto &) { e.setSliderValue(3.5); }) << QStringList{};
+    QTest::newRow("cutoff pinned") << noSetup
+                                   << EngineStep([=](auto &e, auto &) { e.setCutoffOverride(pinned); })
+                                   << QStringList{"ageLabel", "cutoffDate"};
+    QTest::newRow("slider under a pinned cutoff")
+        << EngineStep([=](auto &e, auto &) { e.setCutoffOverride(pinned); })
+        << EngineStep([](auto &e, auto &) { e.setSliderValue(10); }) << QStringList{};
+    QTest::newRow("same pinned cutoff again")
+        << EngineStep([=](auto &e, auto &) { e.setCutoffOverride(pinned); })
+        << EngineStep([=](auto &e, auto &) { e.setCutoffOverride(pinned); }) << QStringList{};
+    QTest::newRow("folder chosen while idle") << noSetup << EngineStep([](auto &e, auto &folder) {
+        e.setDestinationURL(QUrl::fromLocalFile(folder));
+    }) << QStringList{"destinationLabel"};
+    QTest::newRow("folder chosen when ready for a drive")
+        << readyWith(5, 0, drive)
+        << EngineStep([](auto &e, auto &folder) { e.setDestinationURL(QUrl::fromLocalFile(folder)); })
+        << QStringList{"destinationLabel", "canExport"};
+    QTest::newRow("Google needs no folder")
+        << readyWith(5, 0, drive) << EngineStep([=](auto &e, auto &) { e.setExportDestination(google); })
+        << QStringList{"canExport"};
+    QTest::newRow("local only leaves nothing")
+        << readyWith(0, 3, google) << EngineStep([](auto &e, auto &) { e.setLocalOnly(true); })
+        << QStringList{"canExport"};
+    QTest::newRow("local only with local originals")
+        << readyWith(2, 3, google) << EngineStep([](auto &e, auto &) { e.setLocalOnly(true); })
+        << QStringList{};
+    QTest::newRow("export starts") << readyWith(2, 0, google)
+                                   << EngineStep([](auto &e, auto &) { e.setPhase(AppPhase::Running); })
+                                   << QStringList{"canExport"};
+    QTest::newRow("stats with the same counts") << readyWith(2, 0, google) << EngineStep([](auto &e, auto &) {
+        LibraryStats stats = e.stats();
+        stats.estimatedGB = 1.5;
+        e.setStats(stats);
+    }) << QStringList{};
+    QTest::newRow("export verified with a folder")
+        << EngineStep([](auto &e, auto &folder) { e.setDestinationURL(QUrl::fromLocalFile(folder)); })
+        << EngineStep([](auto &e, auto &) { e.setExportVerified(true); }) << QStringList{"canDelete"};
+    QTest::newRow("export verified without a folder")
+        << noSetup << EngineStep([](auto &e, auto &) { e.setExportVerified(true); }) << QStringList{};
+    QTest::newRow("newest run went to Google")
+        << EngineStep([](auto &e, auto &) { e.setExportVerified(true); }) << EngineStep([=](auto &e, auto &) {
+               ArchiveRun run;
+               run.exportDestination = google;
+               e.setHistoryRuns({run});
+           })
+        << QStringList{"canDelete"};
+    QTest::newRow("exported folder recorded") << noSetup << EngineStep([](auto &e, auto &folder) {
+        e.setExportedDestinationURL(QUrl::fromLocalFile(folder));
+    }) << QStringList{"exportedDestinationURL"};
+    QTest::newRow("same exported folder again")
+        << EngineStep([](auto &e, auto &folder) { e.setExportedDestinationURL(QUrl::fromLocalFile(folder)); })
+        << EngineStep([](auto &e, auto &folder) { e.setExportedDestinationURL(QUrl::fromLocalFile(folder)); })
+        << QStringList{};
+    QTest::newRow("eligible count") << noSetup << EngineStep([](auto &e, auto &) { e.setEligibleCount(3); })
+                                    << QStringList{"eligibleCount"};
+}
+
+void ViewModelTest::derivedValueSignals() {
+    QFETCH(EngineStep, setup);
+    QFETCH(EngineStep, change);
+    QFETCH(QStringList, signalled);
+    EngineFixture f;
+    OrvaneViewModel &engine = f.makeEngine();
+    setup(engine, f.dir.path());
+    const std::pair<QString, void (OrvaneViewModel::*)()> watched[] = {
+        {"ageLabel", &OrvaneViewModel::ageLabelChanged},
+        {"cutoffDate", &OrvaneViewModel::cutoffDateChanged},
+        {"destinationLabel", &OrvaneViewModel::destinationLabelChanged},
+        {"canExport", &OrvaneViewModel::canExportChanged},
+        {"canDelete", &OrvaneViewModel::canDeleteChanged},
+        {"exportedDestinationURL", &OrvaneViewModel::exportedDestinationURLChanged},
+        {"eligibleCount", &OrvaneViewModel::eligibleCountChanged},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto &[name, signal] : watched)
+        spies.push_back(std::make_unique<QSignalSpy>(&engine, signal));
+    change(engine, f.dir.path());
+    QStringList fired;
+    for (size_t i = 0; i < spies.size(); ++i) {
+        QVERIFY(spies[i]->size() <= 1);
+        if (spies[i]->size() == 1)
+            fired.append(watched[i].first);
+    }
+    QCOMPARE(fired, signalled);
+}
+
 void ViewModelTest::settingsChangedOnlyAfterAScanBegan() {
     EngineFixture f;
     OrvaneViewModel &engine = f.makeEngine();
@@ -163,7 +287,7 @@ void ViewModelTest::destinationRestoredOrDropped() {
     OrvaneViewModel &engine = f.makeEngine();
     QCOMPARE(engine.destinationURL().toLocalFile(), folder);
     QCOMPARE(engine.destinationURLForDeinit, engine.destinationURL());
-    QCOMPARE(engine.exportedDestinationURL.toLocalFile(), folder);
+    QCOMPARE(engine.exportedDestinationURL().toLocalFile(), folder);
     QCOMPARE(engine.destinationLabel(), folder);
 
     // A folder that is gone makes the reference stale: dropped without a word.
@@ -181,7 +305,7 @@ void ViewModelTest::chosenFolderIsRemembered() {
     engine.setExportDestination(ExportDestination::GooglePhotos);
     engine.setDestinationFolder(f.dir.path());
     QCOMPARE(engine.exportDestination(), ExportDestination::GooglePhotos); // choosing does not switch
-    QVERIFY(engine.exportedDestinationURL.isEmpty());
+    QVERIFY(engine.exportedDestinationURL().isEmpty());
     QCOMPARE(f.makeEngine().destinationURL().toLocalFile(), f.dir.path());
 }
 

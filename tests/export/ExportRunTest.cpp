@@ -112,7 +112,7 @@ void ExportRunTest::localOnlyPipeline() {
     QCOMPARE(run.destination, "Archive");
     QCOMPARE(run.exportDestination, ExportDestination::LocalFolder);
     QCOMPARE(run.ageLabel, "2 years");
-    QCOMPARE(engine.exportedDestinationURL.toLocalFile(), f.dest);
+    QCOMPARE(engine.exportedDestinationURL().toLocalFile(), f.dest);
 }
 
 void ExportRunTest::outcomeSaysWhatWasArchived_data() {
