@@ -1,0 +1,209 @@
+#include "ui/DestinationSection.h"
+
+#include "engine/OrvaneViewModel.h"
+#include "google/GoogleOAuthManager.h"
+#include "ui/ElidedLabel.h"
+#include "ui/InfoBanner.h"
+#include "ui/SectionLabel.h"
+#include "ui/SymbolIcons.h"
+#include "ui/SymbolLabel.h"
+#include "ui/Theme.h"
+#include "ui/TintedBox.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString folderPath(const QUrl &url) {
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+// One half of the two-way choice: a checkable button that looks like a segment.
+QPushButton *segment(const QString &icon, const QString &text, const QString &objectName) {
+    auto *button = new QPushButton(symbolIcon(icon, Theme::primaryText()), text);
+    button->setObjectName(objectName);
+    button->setCheckable(true);
+    button->setFont(Theme::font(12));
+    button->setIconSize(QSize(14, 14));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 5px; padding: 4px 14px; "
+                                         "background: transparent; color: palette(window-text); }"
+                                         "QPushButton:checked { background: palette(base); }"
+                                         "QPushButton:focus { border: 1px solid palette(highlight); }"));
+    return button;
+}
+
+} // namespace
+
+QString DestinationSection::destinationChangedMessage(const QUrl &exported, const QUrl &chosen) {
+    if (exported.isEmpty() || chosen.isEmpty() || folderPath(exported) == folderPath(chosen))
+        return {};
+    return QStringLiteral("Delete will verify against the export destination: ") +
+           QFileInfo(folderPath(exported)).fileName() + QStringLiteral(".");
+}
+
+DestinationSection::DestinationSection(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(vm)
+    , m_oauth(oauth) {
+    m_folderPage = buildFolderPage();
+    m_googlePage = buildGooglePage();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new SectionLabel(QStringLiteral("Destination")));
+    layout->addWidget(buildChoice(), 0, Qt::AlignLeft);
+    layout->addWidget(m_folderPage);
+    layout->addWidget(m_googlePage);
+
+    connect(&m_vm, &OrvaneViewModel::exportDestinationChanged, this, &DestinationSection::refreshChoice);
+    for (auto signal : {&OrvaneViewModel::destinationURLChanged, &OrvaneViewModel::destinationLabelChanged,
+                        &OrvaneViewModel::exportedDestinationURLChanged})
+        connect(&m_vm, signal, this, &DestinationSection::refreshFolder);
+    connect(&m_oauth, &GoogleOAuthManager::isConnectedChanged, this, &DestinationSection::refreshGoogle);
+    connect(&m_oauth, &GoogleOAuthManager::isConnectingChanged, this, &DestinationSection::refreshGoogle);
+    connect(&m_oauth, &GoogleOAuthManager::errorMessageChanged, this, &DestinationSection::refreshGoogle);
+    refreshChoice();
+    refreshFolder();
+    refreshGoogle();
+}
+
+QWidget *DestinationSection::buildChoice() {
+    auto *box = new TintedBox(Theme::withOpacity(Theme::primaryText(), 0.08));
+    box->setObjectName(QStringLiteral("destinationChoice"));
+    m_folderChoice = segment(QStringLiteral("externaldrive"), QStringLiteral("External Drive / Folder"),
+                             QStringLiteral("localFolderChoice"));
+    m_googleChoice = segment(QStringLiteral("cloud"), QStringLiteral("Google Photos"),
+                             QStringLiteral("googlePhotosChoice"));
+    auto *group = new QButtonGroup(box);
+    group->addButton(m_folderChoice);
+    group->addButton(m_googleChoice);
+    connect(m_folderChoice, &QPushButton::clicked, this,
+            [this] { m_vm.setExportDestination(ExportDestination::LocalFolder); });
+    connect(m_googleChoice, &QPushButton::clicked, this,
+            [this] { m_vm.setExportDestination(ExportDestination::GooglePhotos); });
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    row->addWidget(m_folderChoice);
+    row->addWidget(m_googleChoice);
+    return box;
+}
+
+QWidget *DestinationSection::buildFolderPage() {
+    m_destinationLabel = new ElidedLabel;
+    m_destinationLabel->setObjectName(QStringLiteral("destinationLabel"));
+    m_destinationLabel->setFont(Theme::font(12));
+    auto *browse = new QPushButton(QStringLiteral("Browse…"));
+    browse->setObjectName(QStringLiteral("browseButton"));
+    connect(browse, &QPushButton::clicked, &m_vm, &OrvaneViewModel::chooseDestination);
+    auto *folderRow = new QHBoxLayout;
+    folderRow->setSpacing(8);
+    folderRow->addWidget(new SymbolLabel(QStringLiteral("externaldrive"), Theme::secondaryText(), 16));
+    folderRow->addWidget(m_destinationLabel, 1);
+    folderRow->addWidget(browse);
+
+    m_changedBanner = new InfoBanner(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(),
+                                     QStringLiteral("Destination changed"), {});
+    m_changedBanner->setObjectName(QStringLiteral("destinationChangedBanner"));
+    m_noDestinationBanner = new InfoBanner(
+        QStringLiteral("externaldrive.badge.exclamationmark"), Theme::orange(),
+        QStringLiteral("No destination selected"),
+        QStringLiteral("Choose an external drive or folder to archive your photos and videos."));
+    m_noDestinationBanner->setObjectName(QStringLiteral("noDestinationBanner"));
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addLayout(folderRow);
+    layout->addWidget(m_changedBanner);
+    layout->addWidget(m_noDestinationBanner);
+    return page;
+}
+
+QWidget *DestinationSection::buildGooglePage() {
+    auto *connected = new QLabel(QStringLiteral("Connected to Google Photos"));
+    connected->setFont(Theme::font(12, QFont::Medium));
+    auto *disconnect = new QPushButton(QStringLiteral("Disconnect"));
+    disconnect->setObjectName(QStringLiteral("disconnectGoogleButton"));
+    connect(disconnect, &QPushButton::clicked, this, [this] { m_oauth.disconnect(); });
+    m_connectedRow = new QWidget;
+    m_connectedRow->setObjectName(QStringLiteral("googleConnectedRow"));
+    auto *connectedLayout = new QHBoxLayout(m_connectedRow);
+    connectedLayout->setContentsMargins(0, 0, 0, 0);
+    connectedLayout->setSpacing(8);
+    connectedLayout->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 16));
+    connectedLayout->addWidget(connected, 1);
+    connectedLayout->addWidget(disconnect);
+
+    m_connectButton =
+        new QPushButton(symbolIcon(QStringLiteral("cloud.badge.plus"), Theme::primaryText()), {});
+    m_connectButton->setObjectName(QStringLiteral("connectGoogleButton"));
+    // Starts the connection and lets it run; the connection's fields tell how it went.
+    connect(m_connectButton, &QPushButton::clicked, this, [this] { m_oauth.connect(); });
+
+    // Why the last attempt failed (no client ID set, say); the connection clears it on retry.
+    m_googleError = new QLabel;
+    m_googleError->setObjectName(QStringLiteral("googleError"));
+    m_googleError->setFont(Theme::font(11));
+    m_googleError->setWordWrap(true);
+    Theme::setTextColour(m_googleError, Theme::red());
+
+    auto *info = new QLabel(QStringLiteral(
+        "Photos will be exported to a temp folder then uploaded to your Google Photos library."));
+    info->setObjectName(QStringLiteral("googleInfo"));
+    info->setFont(Theme::font(11));
+    info->setWordWrap(true);
+    Theme::setTextColour(info, Theme::secondaryText());
+    auto *infoRow = new QHBoxLayout;
+    infoRow->setSpacing(6);
+    infoRow->addWidget(new SymbolLabel(QStringLiteral("info.circle"), Theme::secondaryText(), 14), 0,
+                       Qt::AlignTop);
+    infoRow->addWidget(info, 1);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_connectedRow);
+    layout->addWidget(m_connectButton, 0, Qt::AlignLeft);
+    layout->addWidget(m_googleError);
+    layout->addLayout(infoRow);
+    return page;
+}
+
+void DestinationSection::refreshChoice() {
+    const bool google = m_vm.exportDestination() == ExportDestination::GooglePhotos;
+    m_folderChoice->setChecked(!google);
+    m_googleChoice->setChecked(google);
+    // Only the shown page takes room, so the page below does not jump by the other's height.
+    m_folderPage->setVisible(!google);
+    m_googlePage->setVisible(google);
+}
+
+void DestinationSection::refreshFolder() {
+    m_destinationLabel->setFullText(m_vm.destinationLabel());
+    const QString changed = destinationChangedMessage(m_vm.exportedDestinationURL(), m_vm.destinationURL());
+    m_changedBanner->setMessage(changed);
+    m_changedBanner->setVisible(!changed.isEmpty());
+    m_noDestinationBanner->setVisible(m_vm.destinationURL().isEmpty());
+}
+
+void DestinationSection::refreshGoogle() {
+    const bool connected = m_oauth.isConnected();
+    m_connectedRow->setVisible(connected);
+    m_connectButton->setVisible(!connected);
+    m_connectButton->setText(m_oauth.isConnecting() ? QStringLiteral("Connecting…")
+                                                    : QStringLiteral("Connect Google Photos"));
+    m_connectButton->setEnabled(!m_oauth.isConnecting());
+    m_googleError->setText(m_oauth.errorMessage());
+    m_googleError->setVisible(!connected && !m_oauth.errorMessage().isEmpty());
+}

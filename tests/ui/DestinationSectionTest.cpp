@@ -1,0 +1,198 @@
+#include "ui/DestinationSection.h"
+#include "EngineFixture.h"
+#include "WidgetTestMain.h"
+#include "google/GoogleOAuthManager.h"
+#include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
+#include "platform/SecretStore.h"
+#include "ui/ElidedLabel.h"
+#include "ui/InfoBanner.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The panel over an engine and a Google connection whose browser is only recorded.
+struct DestinationFixture {
+    explicit DestinationFixture(bool googleConnected = false) {
+        Config::setOverride(PreferenceKeys::googleClientID, QStringLiteral("client-id"));
+        if (googleConnected)
+            secrets.write(GoogleOAuthManager::accessTokenKey, QStringLiteral("access-1"));
+        oauth = std::make_unique<GoogleOAuthManager>(secrets, GoogleOAuthOptions{0, 60s});
+        oauth->setBrowserOpener([this](const QUrl &url) { browsed << url; });
+        QTRY_VERIFY(!oauth->isRestoring());
+        vm = &engine.makeEngine(nullptr, oauth.get());
+        section = std::make_unique<DestinationSection>(*vm, *oauth);
+        section->resize(600, 300);
+        section->show();
+    }
+    ~DestinationFixture() {
+        section.reset();
+        oauth->cancelConnect();
+    }
+
+    QString folder(const QString &name) const {
+        const QString path = engine.dir.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    template <typename T> T *child(const QString &name) const { return section->findChild<T *>(name); }
+    bool shown(const QString &name) const { return child<QWidget>(name)->isVisible(); }
+
+    EngineFixture engine; // first: it empties the preferences and the setting overrides
+    SecretStore secrets{{.fallbackPath = engine.dir.filePath(QStringLiteral("secrets.json")),
+                         .backend = SecretStore::Backend::FileOnly}};
+    std::unique_ptr<GoogleOAuthManager> oauth;
+    OrvaneViewModel *vm = nullptr;
+    std::unique_ptr<DestinationSection> section;
+    QList<QUrl> browsed;
+};
+
+} // namespace
+
+class DestinationSectionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noDestinationSelected();
+    void chosenFolderIsShown();
+    void destinationChangedNamesTheExportedFolder_data();
+    void destinationChangedNamesTheExportedFolder();
+    void choiceSwitchesTheDestination();
+    void googleConnected();
+    void connectingGoogle();
+    void failedConnectionSaysWhy();
+};
+
+void DestinationSectionTest::noDestinationSelected() {
+    DestinationFixture f;
+    QCOMPARE(f.child<ElidedLabel>(QStringLiteral("destinationLabel"))->fullText(),
+             QStringLiteral("No destination selected"));
+    QVERIFY(f.shown(QStringLiteral("noDestinationBanner")));
+    auto *banner = f.child<InfoBanner>(QStringLiteral("noDestinationBanner"));
+    QCOMPARE(banner->title(), QStringLiteral("No destination selected"));
+    QCOMPARE(banner->message(),
+             QStringLiteral("Choose an external drive or folder to archive your photos and videos."));
+    QVERIFY(!f.shown(QStringLiteral("destinationChangedBanner")));
+    QVERIFY(f.shown(QStringLiteral("browseButton")));
+}
+
+void DestinationSectionTest::chosenFolderIsShown() {
+    DestinationFixture f;
+    const QString drive = f.folder(QStringLiteral("Archive SSD"));
+    f.vm->setDestinationFolder(drive);
+    QCOMPARE(f.child<ElidedLabel>(QStringLiteral("destinationLabel"))->fullText(), f.vm->destinationLabel());
+    QVERIFY(f.vm->destinationLabel().endsWith(QStringLiteral("/Archive SSD")));
+    QVERIFY(!f.shown(QStringLiteral("noDestinationBanner")));
+    QVERIFY(!f.shown(QStringLiteral("destinationChangedBanner")));
+}
+
+void DestinationSectionTest::destinationChangedNamesTheExportedFolder_data() {
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("banner");
+    QTest::newRow("another folder") << "Old Drive"
+                                    << "New Drive" << true;
+    QTest::newRow("the same folder") << "Old Drive"
+                                     << "Old Drive" << false;
+    QTest::newRow("nothing exported yet") << ""
+                                          << "New Drive" << false;
+}
+
+void DestinationSectionTest::destinationChangedNamesTheExportedFolder() {
+    QFETCH(QString, exported);
+    QFETCH(QString, chosen);
+    QFETCH(bool, banner);
+    DestinationFixture f;
+    f.vm->setDestinationFolder(f.folder(exported.isEmpty() ? chosen : exported));
+    if (!exported.isEmpty())
+        f.vm->setExportedDestinationURL(QUrl::fromLocalFile(f.folder(exported)));
+    f.vm->setDestinationFolder(f.folder(chosen));
+
+    QCOMPARE(f.shown(QStringLiteral("destinationChangedBanner")), banner);
+    if (banner) {
+        auto *changed = f.child<InfoBanner>(QStringLiteral("destinationChangedBanner"));
+        QCOMPARE(changed->title(), QStringLiteral("Destination changed"));
+        QCOMPARE(changed->message(),
+                 QStringLiteral("Delete will verify against the export destination: Old Drive."));
+    }
+}
+
+void DestinationSectionTest::choiceSwitchesTheDestination() {
+    DestinationFixture f;
+    auto *google = f.child<QPushButton>(QStringLiteral("googlePhotosChoice"));
+    auto *folder = f.child<QPushButton>(QStringLiteral("localFolderChoice"));
+    QCOMPARE(folder->text(), QStringLiteral("External Drive / Folder"));
+    QCOMPARE(google->text(), QStringLiteral("Google Photos"));
+    QVERIFY(folder->isChecked());
+
+    QTest::mouseClick(google, Qt::LeftButton);
+    QCOMPARE(f.vm->exportDestination(), ExportDestination::GooglePhotos);
+    QVERIFY(google->isChecked() && !folder->isChecked());
+    QVERIFY(!f.shown(QStringLiteral("browseButton")));
+    QVERIFY(!f.shown(QStringLiteral("noDestinationBanner")));
+    QVERIFY(f.shown(QStringLiteral("googleInfo")));
+    QCOMPARE(f.child<QLabel>(QStringLiteral("googleInfo"))->text(),
+             QStringLiteral(
+                 "Photos will be exported to a temp folder then uploaded to your Google Photos library."));
+
+    f.vm->setExportDestination(ExportDestination::LocalFolder); // from elsewhere
+    QVERIFY(folder->isChecked());
+    QVERIFY(f.shown(QStringLiteral("browseButton")));
+    QVERIFY(!f.shown(QStringLiteral("googleInfo")));
+}
+
+void DestinationSectionTest::googleConnected() {
+    DestinationFixture f(true);
+    QVERIFY(f.oauth->isConnected());
+    f.vm->setExportDestination(ExportDestination::GooglePhotos);
+    QVERIFY(f.shown(QStringLiteral("googleConnectedRow")));
+    QVERIFY(!f.shown(QStringLiteral("connectGoogleButton")));
+
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("disconnectGoogleButton")), Qt::LeftButton);
+    QVERIFY(!f.oauth->isConnected());
+    QVERIFY(!f.shown(QStringLiteral("googleConnectedRow")));
+    QVERIFY(f.shown(QStringLiteral("connectGoogleButton")));
+}
+
+void DestinationSectionTest::connectingGoogle() {
+    DestinationFixture f;
+    f.vm->setExportDestination(ExportDestination::GooglePhotos);
+    auto *connect = f.child<QPushButton>(QStringLiteral("connectGoogleButton"));
+    QVERIFY(!f.shown(QStringLiteral("googleConnectedRow")));
+    QCOMPARE(connect->text(), QStringLiteral("Connect Google Photos"));
+    QVERIFY(connect->isEnabled());
+
+    QTest::mouseClick(connect, Qt::LeftButton);
+    QVERIFY(f.oauth->isConnecting());
+    QCOMPARE(f.browsed.size(), 1);
+    QCOMPARE(connect->text(), QStringLiteral("Connecting…"));
+    QVERIFY(!connect->isEnabled());
+
+    f.oauth->cancelConnect();
+    QTRY_VERIFY(!f.oauth->isConnecting());
+    QCOMPARE(connect->text(), QStringLiteral("Connect Google Photos"));
+    QVERIFY(connect->isEnabled());
+}
+
+void DestinationSectionTest::failedConnectionSaysWhy() {
+    DestinationFixture f;
+    Config::setOverride(PreferenceKeys::googleClientID, QString());
+    f.vm->setExportDestination(ExportDestination::GooglePhotos);
+    QVERIFY(!f.shown(QStringLiteral("googleError")));
+
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("connectGoogleButton")), Qt::LeftButton);
+    QTRY_VERIFY(!f.oauth->isConnecting());
+    QVERIFY(f.shown(QStringLiteral("googleError")));
+    QCOMPARE(f.child<QLabel>(QStringLiteral("googleError"))->text(), f.oauth->errorMessage());
+    QVERIFY(f.child<QPushButton>(QStringLiteral("connectGoogleButton"))->isEnabled());
+}
+
+ORVANE_WIDGET_TEST_MAIN(DestinationSectionTest)
+#include "DestinationSectionTest.moc"

@@ -1,0 +1,199 @@
+#include "ui/HistoryView.h"
+#include "EngineFixture.h"
+#include "WidgetTestMain.h"
+#include "ui/DateTimeText.h"
+#include "ui/HistoryRunRow.h"
+#include "ui/IconTextLabel.h"
+#include "ui/RunStat.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+struct RunFlags {
+    QString ageLabel;
+    bool videosOnly = false;
+    bool photosOnly = false;
+    bool localOnly = false;
+    bool skipFavourites = false;
+    bool protectAllAlbums = false;
+};
+
+ArchiveRun makeRun(qint64 exported = 5, qint64 alreadyOnSSD = 2, qint64 deleted = 0, qint64 errors = 0,
+                   RunFlags flags = {}) {
+    return ArchiveRun{.id = QUuid::createUuid(),
+                      .date = QDateTime(QDate(2026, 12, 13), QTime(15, 57), Qt::LocalTime),
+                      .exported = exported,
+                      .alreadyOnSSD = alreadyOnSSD,
+                      .deleted = deleted,
+                      .errors = errors,
+                      .destination = QStringLiteral("Archive SSD"),
+                      .estimatedGB = 12.345,
+                      .videosOnly = flags.videosOnly,
+                      .photosOnly = flags.photosOnly,
+                      .localOnly = flags.localOnly,
+                      .ageLabel = flags.ageLabel,
+                      .skipFavourites = flags.skipFavourites,
+                      .protectAllAlbums = flags.protectAllAlbums};
+}
+
+QStringList labelTexts(const QWidget &widget, const QString &objectName) {
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>(objectName))
+        texts << label->text();
+    return texts;
+}
+
+QStringList statLabels(const QWidget &widget) {
+    QStringList labels;
+    for (const RunStat *stat : widget.findChildren<RunStat *>())
+        labels << stat->label() + QLatin1Char('=') + stat->value();
+    return labels;
+}
+
+} // namespace
+
+class HistoryViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void headerCountsRuns_data();
+    void headerCountsRuns();
+    void tagsFollowTheRulesInOrder_data();
+    void tagsFollowTheRulesInOrder();
+    void statsShowOnlyWhenTheyApply_data();
+    void statsShowOnlyWhenTheyApply();
+    void rowShowsDateDestinationAndSize();
+    void dateIsMediumDateAndShortTime_data();
+    void dateIsMediumDateAndShortTime();
+    void clearHistoryEmptiesAtOnceAndForGood();
+};
+
+void HistoryViewTest::headerCountsRuns_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("none") << 0 << "0 runs recorded";
+    QTest::newRow("one") << 1 << "1 run recorded";
+    QTest::newRow("two") << 2 << "2 runs recorded";
+}
+
+void HistoryViewTest::headerCountsRuns() {
+    QFETCH(int, runs);
+    QFETCH(QString, count);
+    EngineFixture fixture;
+    OrvaneViewModel &vm = fixture.makeEngine();
+    HistoryList list;
+    for (int i = 0; i < runs; ++i)
+        list << makeRun();
+    vm.setHistoryRuns(list);
+    HistoryView view(vm);
+
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("historyCount"))->text(), count);
+    QCOMPARE(view.findChild<QPushButton *>(QStringLiteral("clearHistoryButton"))->isHidden(), runs == 0);
+    const auto *pages = view.findChild<QStackedWidget *>();
+    QCOMPARE(pages->currentWidget()->objectName(),
+             runs == 0 ? QStringLiteral("historyPlaceholder") : QStringLiteral("historyList"));
+    QCOMPARE(view.findChildren<HistoryRunRow *>().size(), runs);
+    if (runs == 0) {
+        const QStringList texts = labelTexts(*pages->currentWidget(), QString());
+        QVERIFY(texts.contains(QStringLiteral("No archive runs yet")));
+        QVERIFY(texts.contains(QStringLiteral("Run an export to see your history here.")));
+    }
+}
+
+void HistoryViewTest::tagsFollowTheRulesInOrder_data() {
+    QTest::addColumn<QString>("ageLabel");
+    QTest::addColumn<int>("flags"); // videos, photos, local, favourites, albums as bits 0..4
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("nothing") << "" << 0 << QStringList();
+    QTest::newRow("age only") << "1 year" << 0 << QStringList{"Older than 1 year"};
+    QTest::newRow("videos") << "" << 1 << QStringList{"Videos only"};
+    QTest::newRow("photos") << "" << 2 << QStringList{"Photos only"};
+    QTest::newRow("local") << "" << 4 << QStringList{"Local only"};
+    QTest::newRow("favourites") << "" << 8 << QStringList{"Skip favourites"};
+    QTest::newRow("albums") << "" << 16 << QStringList{"Protect albums"};
+    QTest::newRow("all, in order") << "1.5 years" << 31
+                                   << QStringList{"Older than 1.5 years", "Videos only",
+                                                  "Photos only",          "Local only",
+                                                  "Skip favourites",      "Protect albums"};
+}
+
+void HistoryViewTest::tagsFollowTheRulesInOrder() {
+    QFETCH(QString, ageLabel);
+    QFETCH(int, flags);
+    QFETCH(QStringList, tags);
+    const HistoryRunRow row(makeRun(5, 2, 0, 0,
+                                    {.ageLabel = ageLabel,
+                                     .videosOnly = bool(flags & 1),
+                                     .photosOnly = bool(flags & 2),
+                                     .localOnly = bool(flags & 4),
+                                     .skipFavourites = bool(flags & 8),
+                                     .protectAllAlbums = bool(flags & 16)}));
+    QCOMPARE(labelTexts(row, QStringLiteral("tag")), tags);
+}
+
+void HistoryViewTest::statsShowOnlyWhenTheyApply_data() {
+    QTest::addColumn<qint64>("deleted");
+    QTest::addColumn<qint64>("errors");
+    QTest::addColumn<QStringList>("stats");
+    const QStringList always{"Newly copied=5", "Already on SSD=2"};
+    QTest::newRow("nothing deleted, no errors") << qint64(0) << qint64(0) << always;
+    QTest::newRow("one deleted") << qint64(1) << qint64(0) << always + QStringList{"Deleted from iCloud=1"};
+    QTest::newRow("one error") << qint64(0) << qint64(1) << always + QStringList{"Errors=1"};
+    QTest::newRow("both") << qint64(1234) << qint64(3)
+                          << always + QStringList{"Deleted from iCloud=1234", "Errors=3"};
+}
+
+void HistoryViewTest::statsShowOnlyWhenTheyApply() {
+    QFETCH(qint64, deleted);
+    QFETCH(qint64, errors);
+    QFETCH(QStringList, stats);
+    const HistoryRunRow row(makeRun(5, 2, deleted, errors));
+    QCOMPARE(statLabels(row), stats);
+}
+
+void HistoryViewTest::rowShowsDateDestinationAndSize() {
+    const ArchiveRun run = makeRun();
+    const HistoryRunRow row(run);
+    QCOMPARE(row.findChild<QLabel *>(QStringLiteral("runDate"))->text(), mediumDateTimeText(run.date));
+    QCOMPARE(row.findChild<IconTextLabel *>(QStringLiteral("runDestination"))->text(),
+             QStringLiteral("Archive SSD"));
+    QCOMPARE(row.findChild<QLabel *>(QStringLiteral("runSize"))->text(), QStringLiteral("12.3 GB"));
+}
+
+void HistoryViewTest::dateIsMediumDateAndShortTime_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates) << "Dec 13, 2026, 3:57 PM";
+    QTest::newRow("Britain") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "13 Dec 2026, 15:57";
+}
+
+void HistoryViewTest::dateIsMediumDateAndShortTime() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(mediumDateTimeText(QDateTime(QDate(2026, 12, 13), QTime(15, 57), Qt::LocalTime), locale), text);
+}
+
+void HistoryViewTest::clearHistoryEmptiesAtOnceAndForGood() {
+    EngineFixture fixture;
+    OrvaneViewModel &vm = fixture.makeEngine();
+    vm.setHistoryRuns({makeRun(), makeRun()});
+    vm.saveHistory();
+    HistoryView view(vm);
+    view.show();
+    auto *clear = view.findChild<QPushButton *>(QStringLiteral("clearHistoryButton"));
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+
+    QVERIFY(vm.historyRuns().isEmpty());
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("historyCount"))->text(),
+             QStringLiteral("0 runs recorded"));
+    QVERIFY(clear->isHidden());
+    QVERIFY(view.findChildren<HistoryRunRow *>().isEmpty());
+    QVERIFY(fixture.makeEngine().historyRuns().isEmpty()); // the next start
+}
+
+ORVANE_WIDGET_TEST_MAIN(HistoryViewTest)
+#include "HistoryViewTest.moc"
