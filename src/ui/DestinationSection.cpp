@@ -24,18 +24,32 @@ QString folderPath(const QUrl &url) {
     return QDir::cleanPath(url.toLocalFile());
 }
 
-// One half of the two-way choice: a checkable button that looks like a segment.
+QString rgba(const QColor &colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+// One half of the two-way choice: a checkable button that looks like a segment, the
+// chosen one raised on a lighter ground as on either palette.
 QPushButton *segment(const QString &icon, const QString &text, const QString &objectName) {
-    auto *button = new QPushButton(symbolIcon(icon, Theme::primaryText()), text);
+    const QColor primary = Theme::primaryText();
+    const bool darkPalette = primary.lightness() > 128;
+    const QColor chosen = darkPalette ? Theme::withOpacity(primary, 0.22) : QColor(Qt::white);
+    auto *button = new QPushButton(symbolIcon(icon, primary), text);
     button->setObjectName(objectName);
     button->setCheckable(true);
     button->setFont(Theme::font(12));
     button->setIconSize(QSize(14, 14));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 5px; padding: 4px 14px; "
-                                         "background: transparent; color: palette(window-text); }"
-                                         "QPushButton:checked { background: palette(base); }"
-                                         "QPushButton:focus { border: 1px solid palette(highlight); }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid transparent; border-radius: 5px; "
+                                         "padding: 4px 14px; background: transparent; color: %1; }"
+                                         "QPushButton:checked { background: %2; border-color: %3; }"
+                                         "QPushButton:focus { border-color: %4; }")
+                              .arg(rgba(primary), rgba(chosen), rgba(Theme::withOpacity(primary, 0.15)),
+                                   rgba(Theme::lightBlue())));
     return button;
 }
 
@@ -62,6 +76,7 @@ DestinationSection::DestinationSection(OrvaneViewModel &vm, GoogleOAuthManager &
     layout->addWidget(buildChoice(), 0, Qt::AlignLeft);
     layout->addWidget(m_folderPage);
     layout->addWidget(m_googlePage);
+    layout->addStretch();
 
     connect(&m_vm, &OrvaneViewModel::exportDestinationChanged, this, &DestinationSection::refreshChoice);
     for (auto signal : {&OrvaneViewModel::destinationURLChanged, &OrvaneViewModel::destinationLabelChanged,
@@ -103,6 +118,7 @@ QWidget *DestinationSection::buildFolderPage() {
     m_destinationLabel->setFont(Theme::font(12));
     auto *browse = new QPushButton(QStringLiteral("Browse…"));
     browse->setObjectName(QStringLiteral("browseButton"));
+    browse->setFont(Theme::font(12));
     connect(browse, &QPushButton::clicked, &m_vm, &OrvaneViewModel::chooseDestination);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(8);
@@ -134,6 +150,7 @@ QWidget *DestinationSection::buildGooglePage() {
     connected->setFont(Theme::font(12, QFont::Medium));
     auto *disconnect = new QPushButton(QStringLiteral("Disconnect"));
     disconnect->setObjectName(QStringLiteral("disconnectGoogleButton"));
+    disconnect->setFont(Theme::font(12));
     connect(disconnect, &QPushButton::clicked, this, [this] { m_oauth.disconnect(); });
     m_connectedRow = new QWidget;
     m_connectedRow->setObjectName(QStringLiteral("googleConnectedRow"));
@@ -147,6 +164,7 @@ QWidget *DestinationSection::buildGooglePage() {
     m_connectButton =
         new QPushButton(symbolIcon(QStringLiteral("cloud.badge.plus"), Theme::primaryText()), {});
     m_connectButton->setObjectName(QStringLiteral("connectGoogleButton"));
+    m_connectButton->setFont(Theme::font(12));
     // Starts the connection and lets it run; the connection's fields tell how it went.
     connect(m_connectButton, &QPushButton::clicked, this, [this] { m_oauth.connect(); });
 

@@ -47,3 +47,4 @@ struct Scene {
 // Each area of the window lists its scenes in a file of its own (ShellScenes.cpp…)
 // and adds itself to allScenes() in main.cpp.
 QList<Scene> shellScenes();
+QList<Scene> screensScenes();

@@ -15,6 +15,7 @@
 static QList<Scene> allScenes() {
     QList<Scene> scenes;
     scenes += shellScenes();
+    scenes += screensScenes();
     return scenes;
 }
 
