@@ -55,7 +55,8 @@ ExportProgressView::ExportProgressView(OrvaneViewModel &vm, QWidget *parent)
           &VM::downloadedFromCloudChanged, &VM::downloadFailuresChanged})
         connect(&vm, signal, this, &ExportProgressView::refreshDownload);
     for (auto signal : {&VM::batchPhaseChanged, &VM::batchLabelChanged, &VM::currentExportFileChanged,
-                        &VM::batchFileCountChanged, &VM::batchSpeedLabelChanged, &VM::batchETALabelChanged})
+                        &VM::batchFileCountChanged, &VM::eligibleCountChanged, &VM::batchSpeedLabelChanged,
+                        &VM::batchETALabelChanged})
         connect(&vm, signal, this, &ExportProgressView::refreshBatch);
     for (auto signal : {&VM::uploadPhaseChanged, &VM::uploadTotalCountChanged, &VM::uploadedCountChanged,
                         &VM::googleSkippedCountChanged, &VM::uploadCurrentFileChanged,
@@ -206,7 +207,7 @@ void ExportProgressView::refreshBatch() {
     std::optional<QString> xOfY;
     if (m_vm.batchFileCount() >= 1)
         xOfY = QString::number(m_vm.batchFileCount()) + QStringLiteral(" of ") +
-               QString::number(m_vm.eligibleAssets.size()) + QStringLiteral(" files");
+               QString::number(m_vm.eligibleCount()) + QStringLiteral(" files");
     m_batchPanel->setContent({.icon = QStringLiteral("externaldrive.fill"),
                               .iconColor = Theme::deepBlue(),
                               .title = m_vm.batchLabel(),

@@ -48,3 +48,4 @@ struct Scene {
 // and adds itself to allScenes() in main.cpp.
 QList<Scene> shellScenes();
 QList<Scene> screensScenes();
+QList<Scene> readoutScenes();

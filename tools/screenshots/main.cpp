@@ -16,6 +16,7 @@ static QList<Scene> allScenes() {
     QList<Scene> scenes;
     scenes += shellScenes();
     scenes += screensScenes();
+    scenes += readoutScenes();
     return scenes;
 }
 
