@@ -2,6 +2,7 @@
 
 #include "engine/OrvaneViewModel.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FlowLayout.h"
 #include "ui/IconTextLabel.h"
 #include "ui/PhasePanel.h"
 #include "ui/SymbolLabel.h"
@@ -164,15 +165,14 @@ QWidget *ExportProgressView::buildSummary() {
         count("summaryDownloadFailed", QStringLiteral("exclamationmark.triangle.fill"), Theme::orange());
     m_errors = count("summaryErrors", QStringLiteral("xmark.circle.fill"), Theme::red());
 
+    // The counts wrap onto a second line rather than widen the window.
     auto *summary = new QWidget;
     summary->setObjectName(QStringLiteral("summaryRow"));
-    auto *layout = new QHBoxLayout(summary);
+    auto *layout = new FlowLayout(summary, 14, 4);
     layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(14);
     for (IconTextLabel *label :
          {m_exported, m_onSSD, m_fromICloud, m_toGoogle, m_alreadyInGoogle, m_dlFailed, m_errors})
         layout->addWidget(label);
-    layout->addStretch(1);
     return summary;
 }
 

@@ -34,7 +34,6 @@ LogSection::LogSection(OrvaneViewModel &vm, QWidget *parent)
     toggleRow->addStretch(1);
     for (QWidget *child : m_toggle->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_toggle->setMinimumHeight(toggleRow->sizeHint().height());
 
     m_list->setObjectName(QStringLiteral("logList"));
     m_list->setAccessibleName(QStringLiteral("Activity log"));
@@ -65,6 +64,8 @@ void LogSection::setExpanded(bool expanded) {
     const QString text = expanded ? QStringLiteral("Hide activity log") : QStringLiteral("Show activity log");
     m_toggleText->setText(text);
     m_toggle->setAccessibleName(text);
+    // The button measures its own (empty) text, not the row laid out inside it.
+    m_toggle->setMinimumSize(m_toggle->layout()->sizeHint());
     m_chevron->turnTo(expanded ? 180 : 0);
     m_list->setVisible(expanded);
     if (expanded)
