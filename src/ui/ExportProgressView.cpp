@@ -115,7 +115,11 @@ TintedBox *ExportProgressView::buildDownloadBox() {
     header->setSpacing(6);
     header->addWidget(new SymbolLabel(QStringLiteral("icloud.and.arrow.down"), Theme::lightBlue(), 16));
     header->addWidget(m_downloadTitle, 1);
-    header->addWidget(m_freeSpace);
+    m_freeSpaceBadge = new TintedBox(Theme::withOpacity(Theme::primaryText(), 0.06));
+    auto *badge = new QHBoxLayout(m_freeSpaceBadge);
+    badge->setContentsMargins(6, 2, 6, 2);
+    badge->addWidget(m_freeSpace);
+    header->addWidget(m_freeSpaceBadge);
 
     m_downloadFile = new ElidedLabel;
     m_downloadFile->setObjectName(QStringLiteral("downloadFile"));
@@ -190,7 +194,7 @@ void ExportProgressView::refreshDownload() {
     m_downloadTitle->setText(chunk.isEmpty() ? QStringLiteral("Downloading from iCloud…")
                                              : QStringLiteral("Downloading — ") + chunk);
     const double freeGB = m_vm.availableSpaceGB();
-    m_freeSpace->setVisible(freeGB > 0);
+    m_freeSpaceBadge->setVisible(freeGB > 0);
     m_freeSpace->setText(QString::asprintf("%.1f GB free", freeGB));
     const QString file = m_vm.currentDownloadFile();
     m_downloadFile->setFullText(file.isEmpty() ? QStringLiteral("Preparing…") : file);

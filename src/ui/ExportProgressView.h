@@ -35,6 +35,7 @@ private:
 
     TintedBox *m_downloadBox = nullptr;
     QLabel *m_downloadTitle = nullptr;
+    TintedBox *m_freeSpaceBadge = nullptr;
     IconTextLabel *m_freeSpace = nullptr;
     ElidedLabel *m_downloadFile = nullptr;
     QLabel *m_downloadStatus = nullptr;

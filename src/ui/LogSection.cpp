@@ -20,6 +20,7 @@ LogSection::LogSection(OrvaneViewModel &vm, QWidget *parent)
     , m_chevron(new RotatingSymbol(QStringLiteral("chevron.down"), Theme::secondaryText(), 12))
     , m_list(new QListView) {
     m_toggle->setObjectName(QStringLiteral("logToggle"));
+    m_chevron->setObjectName(QStringLiteral("logChevron"));
     m_toggle->setFlat(true);
     m_toggle->setCursor(Qt::PointingHandCursor);
     m_toggleText->setFont(Theme::font(12, QFont::Medium));

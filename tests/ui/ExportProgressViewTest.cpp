@@ -69,7 +69,7 @@ void ExportProgressViewTest::downloadBoxFollowsItsFields() {
     QVERIFY(!box->isHidden());
     QCOMPARE(child<QLabel>("downloadTitle")->text(), QStringLiteral("Downloading from iCloud…"));
     QCOMPARE(child<ElidedLabel>("downloadFile")->fullText(), QStringLiteral("Preparing…"));
-    QVERIFY(child<IconTextLabel>("freeSpaceBadge")->isHidden());
+    QVERIFY(!child<IconTextLabel>("freeSpaceBadge")->isVisible());
     QVERIFY(child<QLabel>("downloadFailedCount")->isHidden());
 
     vm->setChunkLabel(QStringLiteral("chunk 2 of 5"));
@@ -78,7 +78,7 @@ void ExportProgressViewTest::downloadBoxFollowsItsFields() {
     vm->setDownloadedFromCloud(7);
     vm->setDownloadFailures(2);
     QCOMPARE(child<QLabel>("downloadTitle")->text(), QStringLiteral("Downloading — chunk 2 of 5"));
-    QVERIFY(!child<IconTextLabel>("freeSpaceBadge")->isHidden());
+    QVERIFY(child<IconTextLabel>("freeSpaceBadge")->isVisible());
     QCOMPARE(child<IconTextLabel>("freeSpaceBadge")->text(), QStringLiteral("41.3 GB free"));
     QCOMPARE(child<ElidedLabel>("downloadFile")->fullText(), QStringLiteral("IMG_0042.HEIC"));
     QCOMPARE(child<QLabel>("downloadedCount")->text(), QStringLiteral("7 downloaded"));

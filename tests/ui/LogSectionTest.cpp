@@ -1,6 +1,7 @@
 #include "ui/LogSection.h"
 #include "EngineFixture.h"
 #include "WidgetTestMain.h"
+#include "ui/RotatingSymbol.h"
 #include "ui/Theme.h"
 
 #include <QListView>
@@ -52,16 +53,20 @@ void LogSectionTest::toggleShowsAndHidesTheLog() {
     QVERIFY(!section->isExpanded());
     QCOMPARE(toggle()->accessibleName(), QStringLiteral("Show activity log"));
     QVERIFY(list()->isHidden());
+    auto *chevron = section->findChild<RotatingSymbol *>(QStringLiteral("logChevron"));
+    QCOMPARE(chevron->targetAngle(), 0.0);
 
     QTest::mouseClick(toggle(), Qt::LeftButton);
     QVERIFY(section->isExpanded());
     QCOMPARE(toggle()->accessibleName(), QStringLiteral("Hide activity log"));
+    QCOMPARE(chevron->targetAngle(), 180.0);
     QVERIFY(!list()->isHidden());
     QCOMPARE(list()->height(), 160);
 
     toggle()->setFocus();
     QTest::keyClick(toggle(), Qt::Key_Space);
     QVERIFY(!section->isExpanded());
+    QCOMPARE(chevron->targetAngle(), 0.0);
     QCOMPARE(toggle()->accessibleName(), QStringLiteral("Show activity log"));
     QVERIFY(list()->isHidden());
 }
