@@ -1,10 +1,10 @@
 #include "google/CallbackServer.h"
 
+#include "google/CallbackRequest.h"
+
 #include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 
@@ -85,19 +85,14 @@ void CallbackServer::readRequest(QTcpSocket *socket) {
 }
 
 void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    const QUrl target = QUrl::fromEncoded(requestLine.value(1));
-    const QUrlQuery query(target);
-
+    const CallbackRequest request = readCallbackRequest(head);
     QByteArray page = failedPage;
-    if (target.path() != callbackPath) {
+    if (request.path != callbackPath) {
         page = notFoundPage;
-    } else if (!m_expectedState.isEmpty() &&
-               query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == m_expectedState) {
-        const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-        if (!code.isEmpty()) {
+    } else if (!m_expectedState.isEmpty() && request.state == m_expectedState) {
+        if (!request.code.isEmpty()) {
             page = connectedPage;
-            finish(code);
+            finish(request.code);
         } else {
             finish(callbackError(NoCode, QStringLiteral("No code in callback")));
         }

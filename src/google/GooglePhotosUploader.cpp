@@ -1,5 +1,6 @@
 #include "google/GooglePhotosUploader.h"
 
+#include "google/GoogleAnswers.h"
 #include "google/GoogleConfig.h"
 #include "google/GoogleOAuthManager.h"
 #include "google/GooglePhotosUploadDB.h"
@@ -11,12 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -43,25 +41,6 @@ QByteArray headerSafe(const QString &text) {
             c = QLatin1Char('_');
     }
     return safe.toUtf8();
-}
-
-// A result fails only when its status carries a non-zero integer code and a message
-// other than "OK" or "Success".
-bool resultSucceeded(const QJsonObject &result) {
-    const QJsonValue status = result.value(QStringLiteral("status"));
-    if (!status.isObject())
-        return true;
-    const QJsonValue code = status.toObject().value(QStringLiteral("code"));
-    const bool failingCode =
-        code.isDouble() && std::trunc(code.toDouble()) == code.toDouble() && code.toDouble() != 0;
-    const QJsonValue message = status.toObject().value(QStringLiteral("message"));
-    const bool fineMessage = message.isString() && (message.toString() == QLatin1String("OK") ||
-                                                    message.toString() == QLatin1String("Success"));
-    return !(failingCode && !fineMessage);
-}
-
-Error noUploadToken() {
-    return Error(QStringLiteral("No upload token returned from Google"), 1, QStringLiteral("UploadError"));
 }
 
 Error unusableAddress(const QUrl &url) {
@@ -220,11 +199,7 @@ QCoro::Task<Result<QString>> GooglePhotosUploader::uploadFile(UploadItem item, Q
     if (!response)
         co_return response.error();
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString token = utf8.decode(response->body);
-    if (utf8.hasError() || token.isEmpty())
-        co_return noUploadToken();
-    co_return token;
+    co_return readUploadToken(*response);
 }
 
 QCoro::Task<Result<QList<bool>>> GooglePhotosUploader::createMediaItems(QStringList uploadTokens,
@@ -246,18 +221,7 @@ QCoro::Task<Result<QList<bool>>> GooglePhotosUploader::createMediaItems(QStringL
     if (!response)
         co_return response.error();
 
-    const Result<QJsonDocument> parsed = jsonBody(*response);
-    if (!parsed)
-        co_return parsed.error();
-    const QJsonDocument &json = parsed.value();
-    const QJsonArray results = json.object().value(QStringLiteral("newMediaItemResults")).toArray();
-    QList<bool> succeeded;
-    for (const QJsonValue &result : results) {
-        if (!result.isObject())
-            co_return QList<bool>{}; // not an array of objects: no results at all
-        succeeded.append(resultSucceeded(result.toObject()));
-    }
-    co_return succeeded;
+    co_return readBatchCreateAnswer(*response);
 }
 
 bool GooglePhotosUploader::isCancelled() const {

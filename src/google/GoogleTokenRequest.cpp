@@ -1,10 +1,9 @@
 #include "google/GoogleTokenRequest.h"
 
+#include "google/GoogleAnswers.h"
 #include "google/GoogleConfig.h"
 #include "platform/HttpExchange.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkRequest>
 
 QCoro::Task<Result<QJsonObject>> requestGoogleTokens(QNetworkAccessManager &network, FormFields fields,
@@ -20,13 +19,7 @@ QCoro::Task<Result<QJsonObject>> requestGoogleTokens(QNetworkAccessManager &netw
     if (!response)
         co_return response.error();
 
-    const Result<QJsonDocument> parsed = jsonBody(*response);
-    if (!parsed)
-        co_return parsed.error();
-    const QJsonDocument &json = parsed.value();
-    if (!json.isObject() || !json.object().value(QStringLiteral("access_token")).isString())
-        co_return googleError(whenNoToken);
-    co_return json.object();
+    co_return readTokenAnswer(*response, whenNoToken);
 }
 
 QByteArray formBody(const FormFields &fields) {

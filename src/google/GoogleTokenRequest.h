@@ -13,9 +13,8 @@ class QNetworkAccessManager;
 
 using FormFields = QList<QPair<QString, QString>>;
 
-// POSTs the form to Google's token endpoint and returns the answer when it holds an
-// "access_token" text. Whatever the HTTP status, the body decides: not JSON fails with
-// the parser's description, JSON without an access token with `whenNoToken`.
+// POSTs the form to Google's token endpoint and returns the answer as readTokenAnswer()
+// reads it.
 QCoro::Task<Result<QJsonObject>> requestGoogleTokens(QNetworkAccessManager &network, FormFields fields,
                                                      GoogleError whenNoToken);
 
