@@ -116,6 +116,12 @@ public:
         return qint64(*value);
     }
 
+    // Whether `count` items of `width` bytes from `offset` lie inside the data; a count
+    // beyond the data's size cannot, and would overflow the offsets computed from it.
+    bool holds(qsizetype offset, quint64 count, int width) const {
+        return count <= quint64(m_data.size()) && fits(offset, count * quint64(width));
+    }
+
 private:
     int byteAt(qsizetype offset) const { return static_cast<unsigned char>(m_data.at(offset)); }
 
@@ -154,10 +160,10 @@ Result<qint64> integerForKey(const QByteArray &data, const QString &key) {
         return notReadable;
     const std::optional<qsizetype> topOffset = reader.objectOffset(reader.topObject());
     const std::optional<Reader::Header> top = topOffset ? reader.header(*topOffset) : std::nullopt;
-    if (!top || top->marker != markerDictionary)
-        return notReadable;
     // A dictionary lists its key references, then its value references.
     const qsizetype refSize = reader.refSize();
+    if (!top || top->marker != markerDictionary || !reader.holds(top->contents, top->count, 2 * int(refSize)))
+        return notReadable;
     for (quint64 i = 0; i < top->count; ++i) {
         const std::optional<quint64> keyRef = reader.ref(top->contents + qsizetype(i) * refSize);
         if (!keyRef)

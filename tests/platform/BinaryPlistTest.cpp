@@ -83,6 +83,18 @@ void BinaryPlistTest::damagedInput_data() {
     QByteArray badRef = good;
     badRef[9] = char(0x40);
     QTest::newRow("reference outside") << badRef;
+    // A count of 2^63 + 1 with two-byte references: the value references' offsets,
+    // computed from the count, wrapped round onto the one real value (7).
+    const QByteArray wrappingCount = "bplist00" +
+                                     QByteArray::fromHex("DF138000000000000001"
+                                                         "00010002") +
+                                     QByteArray::fromHex("5E") + "PLModelVersion" +
+                                     QByteArray::fromHex("1007") + QByteArray::fromHex("081625") +
+                                     QByteArray(6, '\0') + char(1) + char(2) +
+                                     QByteArray::fromHex("0000000000000003"
+                                                         "0000000000000000"
+                                                         "0000000000000027");
+    QTest::newRow("count wrapping the offsets") << wrappingCount;
 }
 
 void BinaryPlistTest::damagedInput() {
