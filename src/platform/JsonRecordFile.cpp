@@ -5,32 +5,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QRegularExpression>
+#include <QStringView>
 
 namespace {
 
-// The index of the brace that closes the object opening at `open`, or -1 when the
-// text ends first. Braces inside strings do not count.
-qsizetype closingBrace(QStringView text, qsizetype open) {
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = open; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (inString) {
-            if (c == u'\\')
-                ++i;
-            else if (c == u'"')
-                inString = false;
-        } else if (c == u'"') {
-            inString = true;
-        } else if (c == u'{') {
-            ++depth;
-        } else if (c == u'}' && --depth == 0) {
-            return i;
-        }
+// Where the object opening at a brace closes (-1 when the text ends first). Braces
+// inside strings do not count. One scan answers for every object it passes through
+// as well, so a text of many unclosed objects is read once, not once per object.
+class ClosingBraces {
+public:
+    explicit ClosingBraces(QStringView text)
+        : m_text(text) {}
+
+    qsizetype of(qsizetype open) {
+        if (!m_known.contains(open))
+            scanFrom(open);
+        return m_known.value(open);
     }
-    return -1;
-}
+
+private:
+    void scanFrom(qsizetype open) {
+        QList<qsizetype> opened;
+        bool inString = false;
+        for (qsizetype i = open; i < m_text.size(); ++i) {
+            const QChar c = m_text[i];
+            if (inString) {
+                if (c == u'\\')
+                    ++i;
+                else if (c == u'"')
+                    inString = false;
+            } else if (c == u'"') {
+                inString = true;
+            } else if (c == u'{') {
+                opened.append(i);
+            } else if (c == u'}') {
+                m_known.insert(opened.takeLast(), i);
+                if (opened.isEmpty())
+                    return;
+            }
+        }
+        for (const qsizetype unclosed : std::as_const(opened))
+            m_known.insert(unclosed, -1);
+    }
+
+    QStringView m_text;
+    QHash<qsizetype, qsizetype> m_known;
+};
 
 // The records of a damaged file that still read on their own: every `"key": {…}` whose
 // object is complete and decodes as the record filed under that key, wherever it lies
@@ -39,13 +62,18 @@ QHash<QString, RecordFields> recoverRecords(const QByteArray &data, const Record
     static const QRegularExpression memberStart(QStringLiteral(R"("(?:[^"\\]++|\\.)*+"\s*+:\s*+\{)"));
     const QString text = QString::fromUtf8(data);
     QHash<QString, RecordFields> recovered;
+    ClosingBraces closingBraces(text);
     qsizetype from = 0;
     for (;;) {
-        const QRegularExpressionMatch match = memberStart.match(text, from);
+        // Text decoded from UTF-8 is valid UTF-16: checking it again at every match would
+        // read the whole text once per member.
+        const QRegularExpressionMatch match =
+            memberStart.match(text, from, QRegularExpression::NormalMatch,
+                              QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
             break;
         const qsizetype open = match.capturedEnd() - 1;
-        const qsizetype close = closingBrace(text, open);
+        const qsizetype close = closingBraces.of(open);
         std::optional<QHash<QString, RecordFields>> one;
         if (close >= 0) {
             const QString member = text.mid(match.capturedStart(), close + 1 - match.capturedStart());

@@ -94,6 +94,11 @@ private Q_SLOTS:
             << QStringList{"B"};
         QTest::newRow("braces inside a key")
             << QByteArray("{\"{\\\"}\":{\"uuid\":\"}\"},") + a + "}" << QStringList{"A"};
+        // The search for each unclosed object's end, and the check of the text before each
+        // search for a member, read to the end of the file: reading grew with the square of
+        // its size, and this one took far longer than any test may.
+        QTest::newRow("many unclosed objects")
+            << "{" + a + "," + QByteArray(R"("x":{)").repeated(200000) << QStringList{"A"};
         QTest::newRow("nothing readable") << QByteArray("\x00\x01 not json", 11) << QStringList{};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
     }
