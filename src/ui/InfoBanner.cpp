@@ -27,16 +27,21 @@ InfoBanner::InfoBanner(const QString &icon, const QColor &colour, const QString 
     m_row->setSpacing(10);
     m_row->addWidget(m_icon, 0, Qt::AlignTop);
     m_row->addLayout(texts, 1);
+    // A banner may be a title or a message alone; an empty line would leave a gap.
+    m_title->setVisible(!title.isEmpty());
+    m_message->setVisible(!message.isEmpty());
     setAccessibleName(title);
 }
 
 void InfoBanner::setTitle(const QString &title) {
     m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
     setAccessibleName(title);
 }
 
 void InfoBanner::setMessage(const QString &message) {
     m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
 }
 
 QString InfoBanner::title() const {

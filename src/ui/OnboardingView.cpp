@@ -1,0 +1,88 @@
+#include "ui/OnboardingView.h"
+
+#include "ui/ButtonStyles.h"
+#include "ui/InfoBanner.h"
+#include "ui/OnboardingStep.h"
+#include "ui/SymbolLabel.h"
+#include "ui/Theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *makeCentredLabel(const QString &text, double points, QFont::Weight weight) {
+    auto *label = new QLabel(text);
+    label->setFont(Theme::font(points, weight));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(QWidget *parent)
+    : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("Welcome to Orvane"));
+
+    auto *icon = new SymbolLabel(QStringLiteral("photo.on.rectangle.angled"), Theme::deepBlue(), 52);
+    icon->setAccessibleName(QStringLiteral("Orvane"));
+    auto *title = makeCentredLabel(QStringLiteral("Welcome to Orvane"), 22, QFont::Bold);
+    title->setObjectName(QStringLiteral("title"));
+    auto *subtitle = makeCentredLabel(
+        QStringLiteral(
+            "Archive your old photos and videos to an external SSD,\nthen free up iCloud storage — safely."),
+        13, QFont::Normal);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    Theme::setTextColour(subtitle, Theme::secondaryText());
+
+    auto *steps = new QVBoxLayout;
+    steps->setSpacing(16);
+    steps->addWidget(new OnboardingStep(
+        QStringLiteral("1"), QStringLiteral("magnifyingglass"), QStringLiteral("Scan your library"),
+        QStringLiteral("Orvane analyses your Photos library and identifies old originals ready to archive "
+                       "based on your rules.")));
+    steps->addWidget(new OnboardingStep(
+        QStringLiteral("2"), QStringLiteral("externaldrive.fill"), QStringLiteral("Export to SSD"),
+        QStringLiteral("Originals are downloaded from iCloud and copied to your external drive, organised by "
+                       "year and month.")));
+    steps->addWidget(new OnboardingStep(
+        QStringLiteral("3"), QStringLiteral("icloud"), QStringLiteral("Free iCloud storage"),
+        QStringLiteral(
+            "Once verified on your SSD, delete the originals from iCloud to reclaim storage space.")));
+
+    auto *tip = new InfoBanner(
+        QStringLiteral("externaldrive.badge.icloud"), Theme::systemBlue(), {},
+        QStringLiteral("Enable Optimise Mac Storage in Photos > Settings > iCloud. This lets Orvane download "
+                       "large libraries in chunks without filling your Mac."));
+    tip->setObjectName(QStringLiteral("tipBanner"));
+    tip->setAccessibleName(tip->message());
+
+    auto *getStarted = new QPushButton(QStringLiteral("Get Started"));
+    getStarted->setObjectName(QStringLiteral("getStartedButton"));
+    PrimaryButtonStyle::apply(getStarted);
+    getStarted->setDefault(true);
+    getStarted->setMinimumWidth(200);
+    connect(getStarted, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 32, 40, 28);
+    layout->setSpacing(8);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+    layout->addSpacing(20);
+    layout->addLayout(steps);
+    layout->addSpacing(20);
+    layout->addWidget(tip);
+    layout->addSpacing(16);
+    layout->addWidget(getStarted, 0, Qt::AlignHCenter);
+    setFixedWidth(500);
+}
+
+void OnboardingView::done(int result) {
+    QDialog::done(result);
+    Q_EMIT dismissed();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDialog>
+
+// The first-launch sheet: what the application does in three steps and one tip. However
+// it is closed ("Get Started", Return, Escape), it reports `dismissed` once.
+class OnboardingView : public QDialog {
+    Q_OBJECT
+public:
+    explicit OnboardingView(QWidget *parent = nullptr);
+
+    void done(int result) override;
+
+Q_SIGNALS:
+    void dismissed();
+};
