@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int iconSize = 56;
+constexpr int iconSize = 48;
 
 struct ModeTexts {
     QString subtitle;
@@ -73,7 +73,8 @@ QLineEdit *makeField(const QString &name, QLineEdit::EchoMode echo) {
     field->setObjectName(name);
     field->setEchoMode(echo);
     field->setFont(Theme::font(13));
-    field->setMinimumHeight(30);
+    field->setMinimumHeight(28);
+    field->setTextMargins(4, 0, 4, 0);
     return field;
 }
 
@@ -128,24 +129,30 @@ AuthView::AuthView(SupabaseManager &auth, QWidget *parent)
     footer->addWidget(m_footerButton);
     footer->addStretch();
 
+    // The form keeps wider margins than the footer, so the legal line fits on one row.
+    auto *form = new QVBoxLayout;
+    form->setContentsMargins(20, 0, 20, 0);
+    form->setSpacing(8);
+    form->addWidget(makeAppIcon(), 0, Qt::AlignHCenter);
+    form->addSpacing(2);
+    form->addWidget(title);
+    form->addWidget(m_subtitle);
+    form->addSpacing(8);
+    form->addWidget(m_email);
+    form->addWidget(m_password);
+    form->addWidget(m_confirmPassword);
+    form->addWidget(m_requirements);
+    form->addWidget(m_error);
+    form->addWidget(m_success);
+    form->addSpacing(2);
+    form->addWidget(m_primary);
+    form->addWidget(m_forgotPassword, 0, Qt::AlignHCenter);
+
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(36, 24, 36, 18);
-    layout->setSpacing(10);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(8);
     layout->addStretch(2);
-    layout->addWidget(makeAppIcon(), 0, Qt::AlignHCenter);
-    layout->addSpacing(2);
-    layout->addWidget(title);
-    layout->addWidget(m_subtitle);
-    layout->addSpacing(12);
-    layout->addWidget(m_email);
-    layout->addWidget(m_password);
-    layout->addWidget(m_confirmPassword);
-    layout->addWidget(m_requirements);
-    layout->addWidget(m_error);
-    layout->addWidget(m_success);
-    layout->addSpacing(2);
-    layout->addWidget(m_primary);
-    layout->addWidget(m_forgotPassword, 0, Qt::AlignHCenter);
+    layout->addLayout(form);
     layout->addStretch(3);
     layout->addLayout(footer);
     layout->addWidget(legal);

@@ -24,7 +24,7 @@ MessageBanner::MessageBanner(const QString &icon, const QColor &colour, QWidget 
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Theme::setTextColour(m_text, readableOnPalette(colour));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 7, 10, 7);
+    row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
     row->addWidget(new SymbolLabel(icon, colour, 14), 0, Qt::AlignTop);
     row->addWidget(m_text, 1);

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int sheetWidth = 500;
+
 QLabel *makeCentredLabel(const QString &text, double points, QFont::Weight weight) {
     auto *label = new QLabel(text);
     label->setFont(Theme::font(points, weight));
@@ -79,7 +81,8 @@ OnboardingView::OnboardingView(QWidget *parent)
     layout->addWidget(tip);
     layout->addSpacing(16);
     layout->addWidget(getStarted, 0, Qt::AlignHCenter);
-    setFixedWidth(500);
+    // The wrapped texts decide the height, which the size hint alone underestimates.
+    setFixedSize(sheetWidth, heightForWidth(sheetWidth));
 }
 
 void OnboardingView::done(int result) {

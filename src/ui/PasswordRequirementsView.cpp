@@ -29,7 +29,7 @@ PasswordRequirementsView::PasswordRequirementsView(QWidget *parent)
     Theme::setTextColour(heading, Theme::secondaryText());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);
-    layout->setSpacing(3);
+    layout->setSpacing(2);
     layout->addWidget(heading);
     for (RequirementRow *row : {m_length, m_uppercase, m_lowercase, m_number, m_symbol})
         layout->addWidget(row);

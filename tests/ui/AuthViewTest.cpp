@@ -7,6 +7,7 @@
 #include "ui/SpinnerView.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -51,10 +52,11 @@ struct FormFixture {
         for (const QString &link : routeTo(mode))
             click(link);
     }
-    // Types into the field when there is something to type.
+    // Types into the field when there is something to type: one key event carrying the
+    // whole text, as an input method sends it (keyClicks takes Latin-1 only).
     void type(QLineEdit *field, const QString &text) {
         if (!text.isEmpty())
-            QTest::keyClicks(field, text);
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text, Qt::NoModifier);
     }
 
     AccountFixture account;
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void requestInFlightDisablesThePrimaryButton();
     void tabReachesEveryControl_data();
     void tabReachesEveryControl();
+    void fullestStateFitsTheShellsFrame();
 };
 
 void AuthViewTest::modesShowTheirElements_data() {
@@ -356,13 +359,15 @@ void AuthViewTest::tabReachesEveryControl_data() {
     QTest::addColumn<QStringList>("order");
 
     QTest::newRow("sign in") << AuthMode::login
-                             << QStringList{"emailField", "passwordField", "primaryButton", "forgotPasswordLink",
-                                            "footerButton", "emailField"};
+                             << QStringList{"emailField",         "passwordField", "primaryButton",
+                                            "forgotPasswordLink", "footerButton",  "emailField"};
     QTest::newRow("create account") << AuthMode::signup
                                     << QStringList{"emailField", "passwordField", "confirmPasswordField",
-                                                   "footerButton", "emailField"}; // the button waits for a password
+                                                   "footerButton",
+                                                   "emailField"}; // the button waits for a password
     QTest::newRow("reset password") << AuthMode::forgotPassword
-                                    << QStringList{"emailField", "primaryButton", "footerButton", "emailField"};
+                                    << QStringList{"emailField", "primaryButton", "footerButton",
+                                                   "emailField"};
 }
 
 void AuthViewTest::tabReachesEveryControl() {
@@ -371,6 +376,7 @@ void AuthViewTest::tabReachesEveryControl() {
 
     FormFixture f;
     f.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.view));
     f.go(mode);
     QVERIFY(f.email()->hasFocus());
     QStringList visited{QApplication::focusWidget()->objectName()};
@@ -379,6 +385,24 @@ void AuthViewTest::tabReachesEveryControl() {
         visited.append(QApplication::focusWidget()->objectName());
     }
     QCOMPARE(visited, order);
+}
+
+// The shell shows the form at 380 × 560: the tallest state (checklist, an error kept
+// beside an earlier success) must not squeeze or overlap its rows.
+void AuthViewTest::fullestStateFitsTheShellsFrame() {
+    FormFixture f;
+    f.go(AuthMode::signup);
+    f.type(f.email(), QStringLiteral("ann@example.com"));
+    f.type(f.password(), QStringLiteral("abc1"));
+    f.view.viewModel().setSuccessMessage(
+        QStringLiteral("Check your email to confirm your account, then sign in."));
+    f.view.viewModel().setErrorMessage(QStringLiteral(
+        "Password should be at least 8 characters and contain a symbol and an uppercase letter."));
+    QVERIFY(f.requirements()->isVisible());
+    QVERIFY(f.error()->isVisible());
+    QVERIFY(f.success()->isVisible());
+    const int needed = f.view.layout()->totalHeightForWidth(380);
+    QVERIFY2(needed <= 560, qPrintable(QString::number(needed)));
 }
 
 ORVANE_WIDGET_TEST_MAIN(AuthViewTest)

@@ -49,3 +49,4 @@ struct Scene {
 QList<Scene> shellScenes();
 QList<Scene> screensScenes();
 QList<Scene> readoutScenes();
+QList<Scene> authScenes();

@@ -17,6 +17,7 @@ static QList<Scene> allScenes() {
     scenes += shellScenes();
     scenes += screensScenes();
     scenes += readoutScenes();
+    scenes += authScenes();
     return scenes;
 }
 
