@@ -41,7 +41,7 @@ for harness in "${harnesses[@]}"; do
     last=$(grep -E '^#[0-9]+' "$log" | tail -1)
     edges=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
     features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
-    crash=$(sed -n 's/.*Test unit written to //p' "$log" | grep -v -- '-slow-unit-' | tail -1)
+    crash=$(sed -n 's/.*Test unit written to //p' "$log" | { grep -v -- '-slow-unit-' || true; } | tail -1)
     [ -n "$crash" ] && outcome="CRASH: $crash"
     slow=$(grep -c '^Slowest unit' "$log" || true)
     [ "$slow" -gt 0 ] && outcome="$outcome; slow input(s) to time alone: fuzz/crashes/$harness-slow-unit-*"
