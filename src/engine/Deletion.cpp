@@ -14,6 +14,10 @@ namespace {
 
 constexpr qsizetype deletionBatchSize = 500;
 
+QCoro::Task<DeletionOutcome> notStarted() {
+    co_return DeletionOutcome{};
+}
+
 // The candidates the last scan left: only local originals in local-only mode.
 const AssetList &candidates(const OrvaneViewModel &engine, bool localOnly) {
     return localOnly ? engine.eligibleLocalAssets : engine.eligibleAssets;
@@ -32,7 +36,7 @@ DeletionVerifier OrvaneViewModel::makeDeletionVerifier() const {
 }
 
 void OrvaneViewModel::requestDelete() {
-    if (!m_exportVerified)
+    if (!m_exportVerified || reportMissingLibrary())
         return;
     const AssetList &list = candidates(*this, m_localOnly);
     if (list.isEmpty()) {
@@ -57,6 +61,8 @@ void OrvaneViewModel::requestDelete() {
 }
 
 QCoro::Task<DeletionOutcome> OrvaneViewModel::startDeletion(bool fromGoogleWarning) {
+    if (reportMissingLibrary())
+        return notStarted();
     if (fromGoogleWarning)
         setShowGooglePhotosDeleteWarning(false);
     else
@@ -87,7 +93,7 @@ void OrvaneViewModel::showVerificationProgress(const ContentCheckProgress &progr
 qint64 OrvaneViewModel::verifiedSize(const PhotoAsset &asset) const {
     if (auto it = assetFileSizes.constFind(asset.localIdentifier); it != assetFileSizes.constEnd())
         return it.value();
-    const QList<AssetResource> resources = m_services.library->resources(asset);
+    const QList<AssetResource> resources = library().resources(asset);
     const AssetResource *main = mainResource(asset, resources);
     return main ? main->fileSize.value_or(0) : 0;
 }

@@ -31,6 +31,8 @@ QCoro::Task<> OrvaneViewModel::installEngineIfNeeded() {
 }
 
 QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
+    if (reportMissingLibrary())
+        return notStarted();
     if (m_exportDestination == ExportDestination::GooglePhotos)
         createGoogleExportFolder();
     if (m_destinationURL.isEmpty())

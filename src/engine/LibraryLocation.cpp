@@ -17,16 +17,36 @@ QString asPath(const QString &value) {
     return url.isValid() && url.isLocalFile() ? url.toLocalFile() : value;
 }
 
+// A named library is a folder that is there.
+Status checkFolder(const QString &path) {
+    const QFileInfo library(path);
+    if (!library.exists())
+        return Error(QStringLiteral("no Photos library at %1").arg(path));
+    if (!library.isDir())
+        return Error(QStringLiteral("%1 is a file, not a Photos library").arg(path));
+    return {};
+}
+
 } // namespace
 
+QString namedPhotosLibraryPath() {
+    return asPath(Config::value(PreferenceKeys::photosLibraryPath, "ORVANE_PHOTOS_LIBRARY"));
+}
+
+Status checkPhotosLibraryBundle(const QString &path) {
+    if (const Status folder = checkFolder(path); !folder)
+        return folder;
+    if (!path.endsWith(QStringLiteral(".photoslibrary"), Qt::CaseInsensitive))
+        return Error(
+            QStringLiteral("%1 is not a Photos library (its name does not end in .photoslibrary)").arg(path));
+    return {};
+}
+
 Result<QString> photosLibraryPath() {
-    const QString named = asPath(Config::value(PreferenceKeys::photosLibraryPath, "ORVANE_PHOTOS_LIBRARY"));
+    const QString named = namedPhotosLibraryPath();
     if (!named.isEmpty()) {
-        const QFileInfo library(named);
-        if (!library.exists())
-            return Error(QStringLiteral("no Photos library at %1").arg(named));
-        if (!library.isDir())
-            return Error(QStringLiteral("%1 is a file, not a Photos library").arg(named));
+        if (const Status folder = checkFolder(named); !folder)
+            return folder.error();
         return named;
     }
     for (const QString &name : {QStringLiteral("Photos Library"), QStringLiteral("Photo Library")}) {

@@ -10,3 +10,9 @@
 // "Pictures/Photos Library.photoslibrary" and "Pictures/Photo Library.photoslibrary"
 // in the home folder taken.
 Result<QString> photosLibraryPath();
+
+// The library the user named, as a path; empty when none is.
+QString namedPhotosLibraryPath();
+
+// Whether `path` is a library folder a user may pick: a folder named "….photoslibrary".
+Status checkPhotosLibraryBundle(const QString &path);

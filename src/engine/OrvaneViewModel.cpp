@@ -4,6 +4,7 @@
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/FolderPicker.h"
 #include "platform/FolderReference.h"
+#include "platform/PhotosLibraryReader.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
@@ -14,8 +15,12 @@
 
 OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
     : QObject(parent)
-    , m_services(services) {
-    Q_ASSERT(m_services.library);
+    , m_services(services)
+    , m_library(services.library) {
+    if (m_library)
+        setPhotosLibraryPath(m_library->bundlePath());
+    else
+        setLibraryProblem(QStringLiteral("no Photos library is open"));
     for (int i = 1; i <= 40; ++i)
         m_ageSteps.append(i * 0.5);
     batchRunToken = QUuid::createUuid();
@@ -109,7 +114,7 @@ QString OrvaneViewModel::destinationLabel() const {
 }
 
 bool OrvaneViewModel::canExport() const {
-    if (m_phase != AppPhase::Ready)
+    if (m_phase != AppPhase::Ready || !m_library)
         return false;
     if (m_exportDestination != ExportDestination::GooglePhotos && m_destinationURL.isEmpty())
         return false;
@@ -118,7 +123,7 @@ bool OrvaneViewModel::canExport() const {
 }
 
 bool OrvaneViewModel::canDelete() const {
-    if (!m_exportVerified)
+    if (!m_exportVerified || !m_library)
         return false;
     const bool newestWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
                                                                     ExportDestination::GooglePhotos;

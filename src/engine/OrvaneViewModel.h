@@ -21,15 +21,18 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FolderPicker;
+class PhotosLibraryReader;
 class SSDExportDB;
 class GooglePhotosUploadDB;
 class GoogleOAuthManager;
 
 // What the engine talks to. Missing databases fall back to the process-wide ones;
-// tests hand in private instances.
+// tests hand in private instances. Without a library the engine opens one itself
+// (openConfiguredPhotosLibrary, usePhotosLibrary).
 struct EngineServices {
     PhotoLibrary *library = nullptr;
     FolderPicker *folderPicker = nullptr;
@@ -63,6 +66,11 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     OV_OBSERVED(QString, selectedTab, setSelectedTab) = QStringLiteral("overview");
     OV_OBSERVED(bool, showOnboarding, setShowOnboarding) = false;
     OV_OBSERVED(EngineStatus, engineStatus, setEngineStatus);
+
+    // Photos library: the folder in use, or the one refused with the reason why (the
+    // reason is empty exactly while a library is open).
+    OV_OBSERVED(QString, photosLibraryPath, setPhotosLibraryPath);
+    OV_OBSERVED(QString, libraryProblem, setLibraryProblem);
 
     // Archive rules
     OV_OBSERVED(double, sliderValue, setSliderValue) = 3.0;
@@ -165,6 +173,16 @@ public:
     // Forgets a stop request, in the flag and in the interface.
     void clearCancellation();
 
+    // Photos library. Each switch forgets the last scan's results and albums and goes
+    // back to idle; none happens while a scan, export or deletion runs.
+    void openConfiguredPhotosLibrary();
+    // The folder panel ("Choose Library"), then usePhotosLibrary with the folder picked.
+    void choosePhotosLibrary();
+    // Opens the .photoslibrary folder at `path` and remembers it for the next start;
+    // anything else is refused, and no library is open after.
+    Status usePhotosLibrary(const QString &path);
+    bool hasPhotosLibrary() const { return m_library != nullptr; }
+
     // Scan
     void startScan();
     struct ScanResult {
@@ -221,7 +239,11 @@ public:
     // destination all the same, so that such a release has its folder.
     QUrl destinationURLForDeinit;
 
-    PhotoLibrary &library() const override { return *m_services.library; }
+    // Only while hasPhotosLibrary().
+    PhotoLibrary &library() const override {
+        Q_ASSERT(m_library);
+        return *m_library;
+    }
     SSDExportDB &ssdExportDB() const override;
     GooglePhotosUploadDB &googleUploadDB() const;
     GoogleOAuthManager &googleOAuth() const;
@@ -260,6 +282,15 @@ private:
     void watchDerivedValueInputs();
     void refreshDerivedValues();
 
+    // Photos library (engine/LibraryChoice.cpp)
+    Status refuseLibraryChangeWhileBusy() const;
+    void openPhotosLibrary(const QString &bundle);
+    void closePhotosLibrary(const QString &path, const QString &problem);
+    void forgetLibraryResults();
+    // Logs why there is no library to work on; false when there is one.
+    bool reportMissingLibrary();
+
+    void clearScanResults();
     QCoro::Task<> runScan(ScanSettings settings);
     void restoreDestination();
     // Every field an export run shows, back to its start value.
@@ -280,6 +311,8 @@ private:
     void reportUnreadableRecords();
 
     EngineServices m_services;
+    std::unique_ptr<PhotosLibraryReader> m_ownedLibrary;
+    PhotoLibrary *m_library = nullptr;
     QList<double> m_ageSteps;
     mutable QMutex m_cancelLock;
     bool m_isCancelled = false;

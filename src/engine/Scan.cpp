@@ -25,8 +25,15 @@ bool inProtectedAlbum(PhotoLibrary &library, const PhotoAsset &asset, const Scan
 } // namespace
 
 void OrvaneViewModel::startScan() {
+    if (reportMissingLibrary())
+        return;
     setPhase(AppPhase::Scanning);
     setLogLines({});
+    clearScanResults();
+    runScan(currentScanSettings());
+}
+
+void OrvaneViewModel::clearScanResults() {
     setStats(LibraryStats{});
     setExportVerified(false);
     setScanProgress(0);
@@ -37,7 +44,6 @@ void OrvaneViewModel::startScan() {
     eligibleCloudAssets.clear();
     assetFileSizes.clear();
     setSettingsChangedAfterScan(false);
-    runScan(currentScanSettings());
 }
 
 QCoro::Task<> OrvaneViewModel::runScan(ScanSettings settings) {
@@ -164,6 +170,8 @@ QCoro::Task<OrvaneViewModel::ScanResult> OrvaneViewModel::scanLibrary(ScanSettin
 }
 
 QCoro::Task<> OrvaneViewModel::loadAlbums() {
+    if (reportMissingLibrary())
+        co_return;
     QPointer<OrvaneViewModel> self(this);
     const Result<QList<AssetCollection>> albums = co_await library().fetchAlbums();
     if (!self || !albums)
