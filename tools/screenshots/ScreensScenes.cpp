@@ -1,9 +1,13 @@
 #include "Scene.h"
 
+#include "account/SupabaseManager.h"
 #include "engine/OrvaneViewModel.h"
 #include "google/GoogleOAuthManager.h"
+#include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
 #include "ui/DestinationSection.h"
 #include "ui/HistoryView.h"
+#include "ui/SettingsView.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -59,17 +63,51 @@ QWidget *destination(SceneContext &context, Folder folder, Google google) {
     return new DestinationSection(vm, oauth);
 }
 
+enum class Account { Configured, NotConfigured };
+
+QWidget *settings(SceneContext &context, Account account, bool libraryProblem) {
+    const bool configured = account == Account::Configured;
+    Config::setOverride(PreferenceKeys::supabaseURL,
+                        configured ? QStringLiteral("https://example.supabase.co") : QString());
+    Config::setOverride(PreferenceKeys::supabaseAnonKey, configured ? QStringLiteral("anon-key") : QString());
+    SupabaseManager &auth = context.account();
+    while (auth.isRestoring())
+        QCoreApplication::processEvents();
+    auth.setUserEmail(configured ? QStringLiteral("ann@example.com") : QString());
+    OrvaneViewModel &vm = context.newEngine();
+    const QString library = QStringLiteral("/home/ann/Pictures/Photos Library.photoslibrary");
+    vm.setPhotosLibraryPath(library);
+    vm.setLibraryProblem(libraryProblem ? QStringLiteral("No Photos library at ") + library : QString());
+    return new SettingsView(auth, vm);
+}
+
 } // namespace
 
 QList<Scene> screensScenes() {
     const QSize historySize(640, 560);
     const QSize destinationSize(600, 200);
+    const QSize settingsSize(640, 640);
+    const auto settingsScene = [](Account account, bool libraryProblem) {
+        return [=](SceneContext &context) {
+            return settings(context, account, libraryProblem);
+        };
+    };
     const auto dest = [](Folder folder, Google google) {
         return [=](SceneContext &context) {
             return destination(context, folder, google);
         };
     };
     return {
+        {.name = QStringLiteral("settings"),
+         .size = settingsSize,
+         .build = settingsScene(Account::Configured, false)},
+        {.name = QStringLiteral("settings-not-configured"),
+         .size = settingsSize,
+         .build = settingsScene(Account::NotConfigured, true)},
+        {.name = QStringLiteral("settings-dark"),
+         .size = settingsSize,
+         .build = settingsScene(Account::Configured, false),
+         .darkPalette = true},
         {.name = QStringLiteral("history-empty"),
          .size = historySize,
          .build =
