@@ -6,6 +6,7 @@
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/SecretStore.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SettingsRow.h"
 
 #include "support/AwaitTask.h"
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void answeringTheConfirmation_data();
     void answeringTheConfirmation();
     void unconfiguredAccountSaysHowToConfigure();
+    void libraryRowShowsThePathOrTheProblem_data();
+    void libraryRowShowsThePathOrTheProblem();
+    void tabReachesEveryControl();
     void versionRowHasNoAction();
     void aboutRowsOpenTheirAddresses_data();
     void aboutRowsOpenTheirAddresses();
@@ -141,6 +145,45 @@ void SettingsViewTest::unconfiguredAccountSaysHowToConfigure() {
              qPrintable(hint));
     QVERIFY(!f.label(QStringLiteral("accountEmail")));
     QVERIFY(!f.row(QStringLiteral("signOutRow")));
+}
+
+void SettingsViewTest::libraryRowShowsThePathOrTheProblem_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("open") << "/home/ann/Photos.photoslibrary"
+                          << "";
+    QTest::newRow("refused") << "/home/ann/Documents"
+                             << "Not a Photos library: /home/ann/Documents";
+}
+
+void SettingsViewTest::libraryRowShowsThePathOrTheProblem() {
+    QFETCH(QString, path);
+    QFETCH(QString, problem);
+    SettingsFixture f(true);
+    OrvaneViewModel &vm = *f.engine.engine;
+    vm.setPhotosLibraryPath(path);
+    vm.setLibraryProblem(problem);
+    QCOMPARE(f.view->findChild<ElidedLabel *>(QStringLiteral("libraryPath"))->fullText(), path);
+    QLabel *shownProblem = f.label(QStringLiteral("libraryProblem"));
+    QCOMPARE(shownProblem->isVisible(), !problem.isEmpty());
+    QCOMPARE(shownProblem->text(), problem);
+    QVERIFY(f.view->findChild<QPushButton *>(QStringLiteral("chooseLibraryButton"))->isEnabled());
+}
+
+void SettingsViewTest::tabReachesEveryControl() {
+    SettingsFixture f(true);
+    QApplication::setActiveWindow(f.view.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.view.get(),
+                        Qt::Key_Tab);
+        if (QWidget *focus = QApplication::focusWidget(); focus && !focus->objectName().isEmpty())
+            reached << focus->objectName();
+    }
+    for (const char *control : {"signOutRow", "chooseLibraryButton", "supportRow", "privacyRow", "termsRow"})
+        QVERIFY2(reached.contains(control), qPrintable(control));
+    QVERIFY(!reached.contains(QStringLiteral("versionRow")));
 }
 
 void SettingsViewTest::versionRowHasNoAction() {
