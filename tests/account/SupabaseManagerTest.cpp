@@ -22,252 +22,260 @@ class SupabaseManagerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void restoreSessionAtStart_data() {
-        QTest::addColumn<bool>("hasAccess");
-        QTest::addColumn<bool>("hasRefresh");
-        QTest::addColumn<int>("userStatus");
-        QTest::addColumn<QByteArray>("userBody");
-        QTest::addColumn<QByteArray>("refreshBody");
-        QTest::addColumn<int>("requests");
-        QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<std::optional<QString>>("accessAfter");
-        QTest::addColumn<std::optional<QString>>("refreshAfter");
-
-        const QByteArray user = R"({"id":"user-1","email":"ann@example.com"})";
-        const QByteArray rejected = R"({"code":401,"msg":"invalid JWT"})";
-        const auto text = [](const char *t) {
-            return std::optional<QString>(QString::fromLatin1(t));
-        };
-        QTest::newRow("nothing stored")
-            << false << false << 200 << user << QByteArray() << 0 << false << Message() << Message();
-        QTest::newRow("valid access token")
-            << true << true << 200 << user << QByteArray() << 1 << true << text("a1") << text("r1");
-        QTest::newRow("rejected, no refresh token")
-            << true << false << 401 << rejected << QByteArray() << 1 << false << text("a1") << Message();
-        QTest::newRow("rejected, refreshed") << true << true << 401 << rejected << sessionBody("a2", "r2")
-                                             << 2 << true << text("a2") << text("r2");
-        QTest::newRow("rejected, refresh answers an error object")
-            << true << true << 401 << rejected << QByteArray(R"({"error":"invalid_grant"})") << 2 << false
-            << Message() << Message();
-        QTest::newRow("rejected, refresh answers no JSON")
-            << true << true << 401 << rejected << QByteArray("oops") << 2 << false << text("a1")
-            << text("r1");
-    }
-
-    void restoreSessionAtStart() {
-        QFETCH(bool, hasAccess);
-        QFETCH(bool, hasRefresh);
-        QFETCH(int, userStatus);
-        QFETCH(QByteArray, userBody);
-        QFETCH(QByteArray, refreshBody);
-        QFETCH(int, requests);
-        QFETCH(bool, signedIn);
-        QFETCH(std::optional<QString>, accessAfter);
-        QFETCH(std::optional<QString>, refreshAfter);
-
-        AccountFixture f;
-        f.server.route("GET", QStringLiteral("/auth/v1/user"), [&](const RecordedRequest &) {
-            return FakeResponse{userStatus, userBody};
-        });
-        f.answerToken(QStringLiteral("refresh_token"), {200, refreshBody});
-        f.storeTokens(hasAccess ? Message(QStringLiteral("a1")) : Message(),
-                      hasRefresh ? Message(QStringLiteral("r1")) : Message());
-        SupabaseManager &manager = f.makeManager();
-
-        QCOMPARE(f.server.requests.size(), requests);
-        QCOMPARE(manager.isAuthenticated(), signedIn);
-        QCOMPARE(f.stored(SupabaseManager::accessTokenKey), accessAfter);
-        QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), refreshAfter);
-        if (requests > 0) {
-            const RecordedRequest lookup = f.server.requests.first();
-            QCOMPARE(lookup.path, QStringLiteral("/auth/v1/user"));
-            QCOMPARE(lookup.header("Authorization"), QByteArray("Bearer a1"));
-            QCOMPARE(lookup.header("apikey"), QByteArray("anon-key"));
-        }
-        if (requests > 1)
-            QCOMPARE(jsonOf(f.tokenRequests(QStringLiteral("refresh_token")).first()),
-                     QJsonObject({{QStringLiteral("refresh_token"), QStringLiteral("r1")}}));
-        if (signedIn) {
-            QCOMPARE(manager.userEmail(), QStringLiteral("ann@example.com"));
-            QCOMPARE(manager.userId(), QStringLiteral("user-1"));
-        }
-    }
-
-    void signInAnswers_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<std::optional<QString>>("message");
-
-        QTest::newRow("session") << 200 << sessionBody("a", "r") << Message();
-        QTest::newRow("refused with message")
-            << 400 << QByteArray(R"({"message":"Invalid login credentials"})")
-            << Message(QStringLiteral("Invalid login credentials"));
-        QTest::newRow("refused, empty body")
-            << 400 << QByteArray() << Message(QStringLiteral("Sign in failed"));
-        QTest::newRow("200 but not JSON")
-            << 200 << QByteArray("<html>") << Message(QStringLiteral("Sign in failed"));
-        QTest::newRow("200, user without id")
-            << 200 << QByteArray(R"({"access_token":"a","user":{"email":"x"}})")
-            << Message(QStringLiteral("Sign in failed"));
-    }
-
-    void signInAnswers() {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(std::optional<QString>, message);
-
-        AccountFixture f;
-        f.answerToken(QStringLiteral("password"), {status, body});
-        SupabaseManager &manager = f.makeManager();
-        QCOMPARE(awaitTask(manager.signIn(QStringLiteral("ann@example.com"), QStringLiteral("pa55 word"))),
-                 message);
-        QCOMPARE(manager.isAuthenticated(), !message);
-        QCOMPARE(f.stored(SupabaseManager::accessTokenKey),
-                 message ? Message() : Message(QStringLiteral("a")));
-        if (!message)
-            QCOMPARE(manager.userEmail(), QStringLiteral("ann@example.com"));
-
-        const RecordedRequest request = f.tokenRequests(QStringLiteral("password")).first();
-        QCOMPARE(request.header("apikey"), QByteArray("anon-key"));
-        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
-        QVERIFY(!request.hasHeader("Authorization"));
-        QCOMPARE(jsonOf(request), QJsonObject({{QStringLiteral("email"), QStringLiteral("ann@example.com")},
-                                               {QStringLiteral("password"), QStringLiteral("pa55 word")}}));
-    }
-
-    void signUpAnswers_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<std::optional<QString>>("message");
-        QTest::addColumn<bool>("signedIn");
-
-        QTest::newRow("confirmation needed")
-            << 200 << QByteArray(R"({"id":"user-1","email":"ann@example.com"})") << Message() << false;
-        QTest::newRow("signed in at once") << 200 << sessionBody("a", "r") << Message() << true;
-        QTest::newRow("200, not JSON") << 200 << QByteArray("ok") << Message() << false;
-        QTest::newRow("refused with message") << 422 << QByteArray(R"({"message":"User already registered"})")
-                                              << Message(QStringLiteral("User already registered")) << false;
-        QTest::newRow("refused, no message")
-            << 500 << QByteArray(R"({"msg":"boom"})") << Message(QStringLiteral("Sign up failed")) << false;
-    }
-
-    void signUpAnswers() {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(std::optional<QString>, message);
-        QFETCH(bool, signedIn);
-
-        AccountFixture f;
-        f.server.route("POST", QStringLiteral("/auth/v1/signup"), [&](const RecordedRequest &) {
-            return FakeResponse{status, body};
-        });
-        SupabaseManager &manager = f.makeManager();
-        QCOMPARE(awaitTask(manager.signUp(QStringLiteral("ann@example.com"), QStringLiteral("Pw!12345"))),
-                 message);
-        QCOMPARE(manager.isAuthenticated(), signedIn);
-        QCOMPARE(jsonOf(f.server.requestsTo(QStringLiteral("/auth/v1/signup")).first()),
-                 QJsonObject({{QStringLiteral("email"), QStringLiteral("ann@example.com")},
-                              {QStringLiteral("password"), QStringLiteral("Pw!12345")}}));
-    }
-
-    void resetPasswordAnswers_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<std::optional<QString>>("message");
-        QTest::newRow("sent") << 200 << Message();
-        QTest::newRow("rate limited") << 429 << Message(QStringLiteral("Failed to send reset email"));
-    }
-
-    void resetPasswordAnswers() {
-        QFETCH(int, status);
-        QFETCH(std::optional<QString>, message);
-        AccountFixture f;
-        f.server.route("POST", QStringLiteral("/auth/v1/recover"), [&](const RecordedRequest &) {
-            return FakeResponse{status, "{}"};
-        });
-        QCOMPARE(awaitTask(f.makeManager().resetPassword(QStringLiteral("ann@example.com"))), message);
-        QCOMPARE(jsonOf(f.server.requestsTo(QStringLiteral("/auth/v1/recover")).first()),
-                 QJsonObject({{QStringLiteral("email"), QStringLiteral("ann@example.com")}}));
-    }
-
-    void requestsThatCannotBeSent_data() {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("anonKey");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("configured");
-        QTest::newRow("no project configured")
-            << QString() << QString() << QStringLiteral("Invalid URL") << false;
-        QTest::newRow("no anon key") << QStringLiteral("https://example.supabase.co") << QString()
-                                     << QStringLiteral("Invalid URL") << false;
-        QTest::newRow("plain http to another machine")
-            << QStringLiteral("http://example.supabase.co") << QStringLiteral("key")
-            << QStringLiteral("Invalid URL") << true;
-        QTest::newRow("nothing listens") << FakeHttpServer::unreachableUrl().toString()
-                                         << QStringLiteral("key") << QStringLiteral("Network error") << true;
-    }
-
-    void requestsThatCannotBeSent() {
-        QFETCH(QString, url);
-        QFETCH(QString, anonKey);
-        QFETCH(QString, message);
-        QFETCH(bool, configured);
-
-        AccountFixture f;
-        Config::setOverride(QStringLiteral("ov.supabaseURL"), url);
-        Config::setOverride(QStringLiteral("ov.supabaseAnonKey"), anonKey);
-        SupabaseManager &manager = f.makeManager();
-        QCOMPARE(manager.isConfigured(), configured);
-        const QString email = QStringLiteral("ann@example.com");
-        QCOMPARE(awaitTask(manager.signIn(email, QStringLiteral("pw"))), Message(message));
-        QCOMPARE(awaitTask(manager.signUp(email, QStringLiteral("pw"))), Message(message));
-        QCOMPARE(awaitTask(manager.resetPassword(email)), Message(message));
-    }
-
-    void appleTokenExchange_data() {
-        QTest::addColumn<std::optional<QByteArray>>("identityToken");
-        QTest::addColumn<int>("requests");
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("token") << std::optional<QByteArray>("apple.jwt.token") << 1 << true;
-        QTest::newRow("no token") << std::optional<QByteArray>() << 0 << false;
-        QTest::newRow("token not UTF-8") << std::optional<QByteArray>("\xff\xfe") << 0 << false;
-    }
-
-    void appleTokenExchange() {
-        QFETCH(std::optional<QByteArray>, identityToken);
-        QFETCH(int, requests);
-        QFETCH(bool, signedIn);
-
-        AccountFixture f;
-        // The answer is decoded whatever its status.
-        f.answerToken(QStringLiteral("id_token"), {400, sessionBody("a", "r")});
-        SupabaseManager &manager = f.makeManager();
-        QCoro::waitFor(manager.signInWithApple(AppleIDCredential{identityToken}));
-        QCOMPARE(f.server.requests.size(), requests);
-        QCOMPARE(manager.isAuthenticated(), signedIn);
-        if (requests > 0)
-            QCOMPARE(jsonOf(f.tokenRequests(QStringLiteral("id_token")).first()),
-                     QJsonObject({{QStringLiteral("provider"), QStringLiteral("apple")},
-                                  {QStringLiteral("id_token"), QStringLiteral("apple.jwt.token")}}));
-    }
-
-    void signOutNeedsNoNetwork() {
-        AccountFixture f;
-        f.answerToken(QStringLiteral("password"), {200, sessionBody("a", "r")});
-        SupabaseManager &manager = f.makeManager();
-        QCOMPARE(awaitTask(manager.signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw"))),
-                 Message());
-        QVERIFY(manager.isAuthenticated());
-        Config::setOverride(QStringLiteral("ov.supabaseURL"), FakeHttpServer::unreachableUrl().toString());
-        const qsizetype requestsBefore = f.server.requests.size();
-
-        manager.signOut();
-        QVERIFY(!manager.isAuthenticated());
-        QCOMPARE(manager.userEmail(), QString());
-        QCOMPARE(manager.userId(), QString());
-        QCOMPARE(f.stored(SupabaseManager::accessTokenKey), Message());
-        QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), Message());
-        QCOMPARE(f.server.requests.size(), requestsBefore);
-    }
+    void restoreSessionAtStart_data();
+    void restoreSessionAtStart();
+    void signInAnswers_data();
+    void signInAnswers();
+    void signUpAnswers_data();
+    void signUpAnswers();
+    void resetPasswordAnswers_data();
+    void resetPasswordAnswers();
+    void requestsThatCannotBeSent_data();
+    void requestsThatCannotBeSent();
+    void appleTokenExchange_data();
+    void appleTokenExchange();
+    void signOutNeedsNoNetwork();
 };
+
+void SupabaseManagerTest::restoreSessionAtStart_data() {
+    QTest::addColumn<bool>("hasAccess");
+    QTest::addColumn<bool>("hasRefresh");
+    QTest::addColumn<int>("userStatus");
+    QTest::addColumn<QByteArray>("userBody");
+    QTest::addColumn<QByteArray>("refreshBody");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<std::optional<QString>>("accessAfter");
+    QTest::addColumn<std::optional<QString>>("refreshAfter");
+
+    const QByteArray user = R"({"id":"user-1","email":"ann@example.com"})";
+    const QByteArray rejected = R"({"code":401,"msg":"invalid JWT"})";
+    const auto text = [](const char *t) {
+        return std::optional<QString>(QString::fromLatin1(t));
+    };
+    QTest::newRow("nothing stored") << false << false << 200 << user << QByteArray() << 0 << false
+                                    << Message() << Message();
+    QTest::newRow("valid access token")
+        << true << true << 200 << user << QByteArray() << 1 << true << text("a1") << text("r1");
+    QTest::newRow("rejected, no refresh token")
+        << true << false << 401 << rejected << QByteArray() << 1 << false << text("a1") << Message();
+    QTest::newRow("rejected, refreshed") << true << true << 401 << rejected << sessionBody("a2", "r2") << 2
+                                         << true << text("a2") << text("r2");
+    QTest::newRow("rejected, refresh answers an error object")
+        << true << true << 401 << rejected << QByteArray(R"({"error":"invalid_grant"})") << 2 << false
+        << Message() << Message();
+    QTest::newRow("rejected, refresh answers no JSON")
+        << true << true << 401 << rejected << QByteArray("oops") << 2 << false << text("a1") << text("r1");
+}
+
+void SupabaseManagerTest::restoreSessionAtStart() {
+    QFETCH(bool, hasAccess);
+    QFETCH(bool, hasRefresh);
+    QFETCH(int, userStatus);
+    QFETCH(QByteArray, userBody);
+    QFETCH(QByteArray, refreshBody);
+    QFETCH(int, requests);
+    QFETCH(bool, signedIn);
+    QFETCH(std::optional<QString>, accessAfter);
+    QFETCH(std::optional<QString>, refreshAfter);
+
+    AccountFixture f;
+    f.server.route("GET", QStringLiteral("/auth/v1/user"), [&](const RecordedRequest &) {
+        return FakeResponse{userStatus, userBody};
+    });
+    f.answerToken(QStringLiteral("refresh_token"), {200, refreshBody});
+    f.storeTokens(hasAccess ? Message(QStringLiteral("a1")) : Message(),
+                  hasRefresh ? Message(QStringLiteral("r1")) : Message());
+    SupabaseManager &manager = f.makeManager();
+
+    QCOMPARE(f.server.requests.size(), requests);
+    QCOMPARE(manager.isAuthenticated(), signedIn);
+    QCOMPARE(f.stored(SupabaseManager::accessTokenKey), accessAfter);
+    QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), refreshAfter);
+    if (requests > 0) {
+        const RecordedRequest lookup = f.server.requests.first();
+        QCOMPARE(lookup.path, QStringLiteral("/auth/v1/user"));
+        QCOMPARE(lookup.header("Authorization"), QByteArray("Bearer a1"));
+        QCOMPARE(lookup.header("apikey"), QByteArray("anon-key"));
+    }
+    if (requests > 1)
+        QCOMPARE(jsonOf(f.tokenRequests(QStringLiteral("refresh_token")).first()),
+                 QJsonObject({{QStringLiteral("refresh_token"), QStringLiteral("r1")}}));
+    if (signedIn) {
+        QCOMPARE(manager.userEmail(), QStringLiteral("ann@example.com"));
+        QCOMPARE(manager.userId(), QStringLiteral("user-1"));
+    }
+}
+
+void SupabaseManagerTest::signInAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<std::optional<QString>>("message");
+
+    QTest::newRow("session") << 200 << sessionBody("a", "r") << Message();
+    QTest::newRow("refused with message") << 400 << QByteArray(R"({"message":"Invalid login credentials"})")
+                                          << Message(QStringLiteral("Invalid login credentials"));
+    QTest::newRow("refused, empty body") << 400 << QByteArray() << Message(QStringLiteral("Sign in failed"));
+    QTest::newRow("200 but not JSON")
+        << 200 << QByteArray("<html>") << Message(QStringLiteral("Sign in failed"));
+    QTest::newRow("200, user without id") << 200 << QByteArray(R"({"access_token":"a","user":{"email":"x"}})")
+                                          << Message(QStringLiteral("Sign in failed"));
+}
+
+void SupabaseManagerTest::signInAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(std::optional<QString>, message);
+
+    AccountFixture f;
+    f.answerToken(QStringLiteral("password"), {status, body});
+    SupabaseManager &manager = f.makeManager();
+    QCOMPARE(awaitTask(manager.signIn(QStringLiteral("ann@example.com"), QStringLiteral("pa55 word"))),
+             message);
+    QCOMPARE(manager.isAuthenticated(), !message);
+    QCOMPARE(f.stored(SupabaseManager::accessTokenKey), message ? Message() : Message(QStringLiteral("a")));
+    if (!message)
+        QCOMPARE(manager.userEmail(), QStringLiteral("ann@example.com"));
+
+    const RecordedRequest request = f.tokenRequests(QStringLiteral("password")).first();
+    QCOMPARE(request.header("apikey"), QByteArray("anon-key"));
+    QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+    QVERIFY(!request.hasHeader("Authorization"));
+    QCOMPARE(jsonOf(request), QJsonObject({{QStringLiteral("email"), QStringLiteral("ann@example.com")},
+                                           {QStringLiteral("password"), QStringLiteral("pa55 word")}}));
+}
+
+void SupabaseManagerTest::signUpAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<std::optional<QString>>("message");
+    QTest::addColumn<bool>("signedIn");
+
+    QTest::newRow("confirmation needed")
+        << 200 << QByteArray(R"({"id":"user-1","email":"ann@example.com"})") << Message() << false;
+    QTest::newRow("signed in at once") << 200 << sessionBody("a", "r") << Message() << true;
+    QTest::newRow("200, not JSON") << 200 << QByteArray("ok") << Message() << false;
+    QTest::newRow("refused with message") << 422 << QByteArray(R"({"message":"User already registered"})")
+                                          << Message(QStringLiteral("User already registered")) << false;
+    QTest::newRow("refused, no message")
+        << 500 << QByteArray(R"({"msg":"boom"})") << Message(QStringLiteral("Sign up failed")) << false;
+}
+
+void SupabaseManagerTest::signUpAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(std::optional<QString>, message);
+    QFETCH(bool, signedIn);
+
+    AccountFixture f;
+    f.server.route("POST", QStringLiteral("/auth/v1/signup"), [&](const RecordedRequest &) {
+        return FakeResponse{status, body};
+    });
+    SupabaseManager &manager = f.makeManager();
+    QCOMPARE(awaitTask(manager.signUp(QStringLiteral("ann@example.com"), QStringLiteral("Pw!12345"))),
+             message);
+    QCOMPARE(manager.isAuthenticated(), signedIn);
+    QCOMPARE(jsonOf(f.server.requestsTo(QStringLiteral("/auth/v1/signup")).first()),
+             QJsonObject({{QStringLiteral("email"), QStringLiteral("ann@example.com")},
+                          {QStringLiteral("password"), QStringLiteral("Pw!12345")}}));
+}
+
+void SupabaseManagerTest::resetPasswordAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<std::optional<QString>>("message");
+    QTest::newRow("sent") << 200 << Message();
+    QTest::newRow("rate limited") << 429 << Message(QStringLiteral("Failed to send reset email"));
+}
+
+void SupabaseManagerTest::resetPasswordAnswers() {
+    QFETCH(int, status);
+    QFETCH(std::optional<QString>, message);
+    AccountFixture f;
+    f.server.route("POST", QStringLiteral("/auth/v1/recover"), [&](const RecordedRequest &) {
+        return FakeResponse{status, "{}"};
+    });
+    QCOMPARE(awaitTask(f.makeManager().resetPassword(QStringLiteral("ann@example.com"))), message);
+    QCOMPARE(jsonOf(f.server.requestsTo(QStringLiteral("/auth/v1/recover")).first()),
+             QJsonObject({{QStringLiteral("email"), QStringLiteral("ann@example.com")}}));
+}
+
+void SupabaseManagerTest::requestsThatCannotBeSent_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("anonKey");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("no project configured")
+        << QString() << QString() << QStringLiteral("Invalid URL") << false;
+    QTest::newRow("no anon key") << QStringLiteral("https://example.supabase.co") << QString()
+                                 << QStringLiteral("Invalid URL") << false;
+    QTest::newRow("plain http to another machine")
+        << QStringLiteral("http://example.supabase.co") << QStringLiteral("key")
+        << QStringLiteral("Invalid URL") << true;
+    QTest::newRow("nothing listens") << FakeHttpServer::unreachableUrl().toString() << QStringLiteral("key")
+                                     << QStringLiteral("Network error") << true;
+}
+
+void SupabaseManagerTest::requestsThatCannotBeSent() {
+    QFETCH(QString, url);
+    QFETCH(QString, anonKey);
+    QFETCH(QString, message);
+    QFETCH(bool, configured);
+
+    AccountFixture f;
+    Config::setOverride(QStringLiteral("ov.supabaseURL"), url);
+    Config::setOverride(QStringLiteral("ov.supabaseAnonKey"), anonKey);
+    SupabaseManager &manager = f.makeManager();
+    QCOMPARE(manager.isConfigured(), configured);
+    const QString email = QStringLiteral("ann@example.com");
+    QCOMPARE(awaitTask(manager.signIn(email, QStringLiteral("pw"))), Message(message));
+    QCOMPARE(awaitTask(manager.signUp(email, QStringLiteral("pw"))), Message(message));
+    QCOMPARE(awaitTask(manager.resetPassword(email)), Message(message));
+}
+
+void SupabaseManagerTest::appleTokenExchange_data() {
+    QTest::addColumn<std::optional<QByteArray>>("identityToken");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("token") << std::optional<QByteArray>("apple.jwt.token") << 1 << true;
+    QTest::newRow("no token") << std::optional<QByteArray>() << 0 << false;
+    QTest::newRow("token not UTF-8") << std::optional<QByteArray>("\xff\xfe") << 0 << false;
+}
+
+void SupabaseManagerTest::appleTokenExchange() {
+    QFETCH(std::optional<QByteArray>, identityToken);
+    QFETCH(int, requests);
+    QFETCH(bool, signedIn);
+
+    AccountFixture f;
+    // The answer is decoded whatever its status.
+    f.answerToken(QStringLiteral("id_token"), {400, sessionBody("a", "r")});
+    SupabaseManager &manager = f.makeManager();
+    QCoro::waitFor(manager.signInWithApple(AppleIDCredential{identityToken}));
+    QCOMPARE(f.server.requests.size(), requests);
+    QCOMPARE(manager.isAuthenticated(), signedIn);
+    if (requests > 0)
+        QCOMPARE(jsonOf(f.tokenRequests(QStringLiteral("id_token")).first()),
+                 QJsonObject({{QStringLiteral("provider"), QStringLiteral("apple")},
+                              {QStringLiteral("id_token"), QStringLiteral("apple.jwt.token")}}));
+}
+
+void SupabaseManagerTest::signOutNeedsNoNetwork() {
+    AccountFixture f;
+    f.answerToken(QStringLiteral("password"), {200, sessionBody("a", "r")});
+    SupabaseManager &manager = f.makeManager();
+    QCOMPARE(awaitTask(manager.signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw"))), Message());
+    QVERIFY(manager.isAuthenticated());
+    Config::setOverride(QStringLiteral("ov.supabaseURL"), FakeHttpServer::unreachableUrl().toString());
+    const qsizetype requestsBefore = f.server.requests.size();
+
+    manager.signOut();
+    QVERIFY(!manager.isAuthenticated());
+    QCOMPARE(manager.userEmail(), QString());
+    QCOMPARE(manager.userId(), QString());
+    QCOMPARE(f.stored(SupabaseManager::accessTokenKey), Message());
+    QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), Message());
+    QCOMPARE(f.server.requests.size(), requestsBefore);
+}
 
 ORVANE_TEST_MAIN(SupabaseManagerTest)
 #include "SupabaseManagerTest.moc"

@@ -42,108 +42,118 @@ class ArchiveRunTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void roundTrip() {
-        ArchiveRun google = sampleRun();
-        google.id = QUuid::createUuid();
-        google.exportDestination = ExportDestination::GooglePhotos;
-        google.destination = QStringLiteral("Google Photos");
-        google.deleted = 7;
-        const QList<ArchiveRun> runs{sampleRun(), google};
-
-        const std::optional<QList<ArchiveRun>> decoded = decodeHistory(encodeHistory(runs));
-        QVERIFY(decoded);
-        QCOMPARE(*decoded, runs);
-        QCOMPARE(decodeHistory("[]"), std::optional<QList<ArchiveRun>>(QList<ArchiveRun>{}));
-    }
-
-    void storedForm() {
-        const QJsonObject object = encodedObject(sampleRun());
-        QCOMPARE(object.size(), 15);
-        QCOMPARE(object.value(QStringLiteral("id")).toString(),
-                 QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
-        // 2025-03-14T09:26:53.125Z is 763637213.125 s after 2001-01-01T00:00:00Z.
-        QCOMPARE(object.value(QStringLiteral("date")).toDouble(), 763637213.125);
-        QCOMPARE(object.value(QStringLiteral("exportDestination")).toString(), QStringLiteral("localFolder"));
-        QVERIFY(object.value(QStringLiteral("photosOnly")).isBool());
-    }
-
-    void readsWhatOthersWrite_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<QVariant>("expected");
-        QTest::newRow("lower-case id")
-            << "id" << QJsonValue(QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301"))
-            << QVariant(sampleRun().id);
-        QTest::newRow("date before 2001")
-            << "date" << QJsonValue(-0.5)
-            << QVariant(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500), Qt::UTC));
-        QTest::newRow("whole-number date")
-            << "date" << QJsonValue(0) << QVariant(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
-        QTest::newRow("integer estimatedGB") << "estimatedGB" << QJsonValue(3) << QVariant(3.0);
-    }
-    void readsWhatOthersWrite() {
-        QFETCH(QString, key);
-        QFETCH(QJsonValue, value);
-        QFETCH(QVariant, expected);
-        QJsonObject object = encodedObject(sampleRun());
-        object.insert(key, value);
-        const std::optional<QList<ArchiveRun>> decoded = decodeHistory(arrayOf(object));
-        QVERIFY(decoded);
-        const ArchiveRun &run = decoded->first();
-        const QVariant actual = key == QLatin1String("id")     ? QVariant(run.id)
-                                : key == QLatin1String("date") ? QVariant(run.date)
-                                                               : QVariant(run.estimatedGB);
-        QCOMPARE(actual, expected);
-    }
-
-    void keyOrderIsFree() {
-        const QByteArray reordered =
-            R"([{"exportDestination":"googlePhotos","protectAllAlbums":true,"skipFavourites":false,)"
-            R"("ageLabel":"6 months","localOnly":true,"photosOnly":false,"videosOnly":true,"estimatedGB":0.5,)"
-            R"("destination":"Google Photos","errors":0,"deleted":3,"alreadyOnSSD":1,"exported":2,"date":1.5,)"
-            R"("id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301"}])";
-        const std::optional<QList<ArchiveRun>> decoded = decodeHistory(reordered);
-        QVERIFY(decoded);
-        QCOMPARE(decoded->first().exportDestination, ExportDestination::GooglePhotos);
-        QCOMPARE(decoded->first().deleted, 3);
-        QCOMPARE(decoded->first().date, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC));
-    }
-
-    // One bad entry spoils the whole history.
-    void incompleteHistoryIsRejected_data() {
-        QTest::addColumn<QByteArray>("data");
-        const QJsonObject good = encodedObject(sampleRun());
-        auto without = [&](const QString &key) {
-            QJsonObject object = good;
-            object.remove(key);
-            return QJsonDocument(QJsonArray{good, object}).toJson();
-        };
-        auto with = [&](const QString &key, const QJsonValue &value) {
-            QJsonObject object = good;
-            object.insert(key, value);
-            return QJsonDocument(QJsonArray{good, object}).toJson();
-        };
-        for (const QString &key : good.keys())
-            QTest::addRow("missing %s", qPrintable(key)) << without(key);
-        QTest::newRow("unknown destination")
-            << with(QStringLiteral("exportDestination"), QStringLiteral("dropbox"));
-        QTest::newRow("id not a uuid") << with(QStringLiteral("id"), QStringLiteral("not-a-uuid"));
-        QTest::newRow("id in braces")
-            << with(QStringLiteral("id"), QStringLiteral("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"));
-        QTest::newRow("date as text") << with(QStringLiteral("date"), QStringLiteral("2025-03-14T09:26:53Z"));
-        QTest::newRow("count as text") << with(QStringLiteral("exported"), QStringLiteral("12"));
-        QTest::newRow("fractional count") << with(QStringLiteral("errors"), 1.5);
-        QTest::newRow("flag as number") << with(QStringLiteral("videosOnly"), 1);
-        QTest::newRow("entry not an object") << QJsonDocument(QJsonArray{good, 5}).toJson();
-        QTest::newRow("object instead of array") << QJsonDocument(good).toJson();
-        QTest::newRow("not json") << QByteArray("[{");
-        QTest::newRow("nothing") << QByteArray();
-    }
-    void incompleteHistoryIsRejected() {
-        QFETCH(QByteArray, data);
-        QVERIFY(!decodeHistory(data));
-    }
+    void roundTrip();
+    void storedForm();
+    void readsWhatOthersWrite_data();
+    void readsWhatOthersWrite();
+    void keyOrderIsFree();
+    void incompleteHistoryIsRejected_data();
+    void incompleteHistoryIsRejected();
 };
+
+void ArchiveRunTest::roundTrip() {
+    ArchiveRun google = sampleRun();
+    google.id = QUuid::createUuid();
+    google.exportDestination = ExportDestination::GooglePhotos;
+    google.destination = QStringLiteral("Google Photos");
+    google.deleted = 7;
+    const QList<ArchiveRun> runs{sampleRun(), google};
+
+    const std::optional<QList<ArchiveRun>> decoded = decodeHistory(encodeHistory(runs));
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, runs);
+    QCOMPARE(decodeHistory("[]"), std::optional<QList<ArchiveRun>>(QList<ArchiveRun>{}));
+}
+
+void ArchiveRunTest::storedForm() {
+    const QJsonObject object = encodedObject(sampleRun());
+    QCOMPARE(object.size(), 15);
+    QCOMPARE(object.value(QStringLiteral("id")).toString(),
+             QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
+    // 2025-03-14T09:26:53.125Z is 763637213.125 s after 2001-01-01T00:00:00Z.
+    QCOMPARE(object.value(QStringLiteral("date")).toDouble(), 763637213.125);
+    QCOMPARE(object.value(QStringLiteral("exportDestination")).toString(), QStringLiteral("localFolder"));
+    QVERIFY(object.value(QStringLiteral("photosOnly")).isBool());
+}
+
+void ArchiveRunTest::readsWhatOthersWrite_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("lower-case id") << "id"
+                                   << QJsonValue(QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301"))
+                                   << QVariant(sampleRun().id);
+    QTest::newRow("date before 2001")
+        << "date" << QJsonValue(-0.5)
+        << QVariant(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500), Qt::UTC));
+    QTest::newRow("whole-number date")
+        << "date" << QJsonValue(0) << QVariant(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+    QTest::newRow("integer estimatedGB") << "estimatedGB" << QJsonValue(3) << QVariant(3.0);
+}
+
+void ArchiveRunTest::readsWhatOthersWrite() {
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QFETCH(QVariant, expected);
+    QJsonObject object = encodedObject(sampleRun());
+    object.insert(key, value);
+    const std::optional<QList<ArchiveRun>> decoded = decodeHistory(arrayOf(object));
+    QVERIFY(decoded);
+    const ArchiveRun &run = decoded->first();
+    const QVariant actual = key == QLatin1String("id")     ? QVariant(run.id)
+                            : key == QLatin1String("date") ? QVariant(run.date)
+                                                           : QVariant(run.estimatedGB);
+    QCOMPARE(actual, expected);
+}
+
+void ArchiveRunTest::keyOrderIsFree() {
+    const QByteArray reordered =
+        R"([{"exportDestination":"googlePhotos","protectAllAlbums":true,"skipFavourites":false,)"
+        R"("ageLabel":"6 months","localOnly":true,"photosOnly":false,"videosOnly":true,"estimatedGB":0.5,)"
+        R"("destination":"Google Photos","errors":0,"deleted":3,"alreadyOnSSD":1,"exported":2,"date":1.5,)"
+        R"("id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301"}])";
+    const std::optional<QList<ArchiveRun>> decoded = decodeHistory(reordered);
+    QVERIFY(decoded);
+    QCOMPARE(decoded->first().exportDestination, ExportDestination::GooglePhotos);
+    QCOMPARE(decoded->first().deleted, 3);
+    QCOMPARE(decoded->first().date, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC));
+}
+
+// One bad entry spoils the whole history.
+void ArchiveRunTest::incompleteHistoryIsRejected_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QJsonObject good = encodedObject(sampleRun());
+    auto without = [&](const QString &key) {
+        QJsonObject object = good;
+        object.remove(key);
+        return QJsonDocument(QJsonArray{good, object}).toJson();
+    };
+    auto with = [&](const QString &key, const QJsonValue &value) {
+        QJsonObject object = good;
+        object.insert(key, value);
+        return QJsonDocument(QJsonArray{good, object}).toJson();
+    };
+    for (const QString &key : good.keys())
+        QTest::addRow("missing %s", qPrintable(key)) << without(key);
+    QTest::newRow("unknown destination")
+        << with(QStringLiteral("exportDestination"), QStringLiteral("dropbox"));
+    QTest::newRow("id not a uuid") << with(QStringLiteral("id"), QStringLiteral("not-a-uuid"));
+    QTest::newRow("id in braces") << with(QStringLiteral("id"),
+                                          QStringLiteral("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"));
+    QTest::newRow("date as text") << with(QStringLiteral("date"), QStringLiteral("2025-03-14T09:26:53Z"));
+    QTest::newRow("count as text") << with(QStringLiteral("exported"), QStringLiteral("12"));
+    QTest::newRow("fractional count") << with(QStringLiteral("errors"), 1.5);
+    QTest::newRow("flag as number") << with(QStringLiteral("videosOnly"), 1);
+    QTest::newRow("entry not an object") << QJsonDocument(QJsonArray{good, 5}).toJson();
+    QTest::newRow("object instead of array") << QJsonDocument(good).toJson();
+    QTest::newRow("not json") << QByteArray("[{");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+void ArchiveRunTest::incompleteHistoryIsRejected() {
+    QFETCH(QByteArray, data);
+    QVERIFY(!decodeHistory(data));
+}
 
 ORVANE_TEST_MAIN(ArchiveRunTest)
 #include "ArchiveRunTest.moc"

@@ -18,53 +18,59 @@ class ProcessRunnerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void outcome_data() {
-        QTest::addColumn<QString>("script");
-        QTest::addColumn<bool>("success");
-        QTest::addColumn<QString>("output");
-        QTest::newRow("standard output only") << "printf out" << true << "out";
-        QTest::newRow("standard error only") << "printf err >&2" << true << "err";
-        QTest::newRow("both, output first") << "printf err >&2; printf out" << true << "out\nerr";
-        QTest::newRow("failure keeps its output") << "printf 'bad\\n' >&2; exit 3" << false << "bad\n";
-        QTest::newRow("silent failure") << "exit 1" << false << "";
-        QTest::newRow("undecodable output counts as none")
-            << "printf '\\377\\376'; printf err >&2" << true << "err";
-        QTest::newRow("killed") << "printf partial; kill -9 $$" << false << "partial";
-        QTest::newRow("no input to wait for")
-            << "if read line; then printf got; else printf eof; fi" << true << "eof";
-        QTest::newRow("environment passed on")
-            << "printf %s \"$ORVANE_RUNNER_PROBE\"" << true << "probe 'value'";
-    }
-    void outcome() {
-        QFETCH(QString, script);
-        QFETCH(bool, success);
-        QFETCH(QString, output);
-        qputenv("ORVANE_RUNNER_PROBE", "probe 'value'");
-        const ProcessResult result = runShell(script);
-        QCOMPARE(result.output, output);
-        QCOMPARE(result.success, success);
-    }
-
-    void missingExecutableFailsWithReason() {
-        const ProcessResult result = QCoro::waitFor(
-            runProcess(QStringLiteral("/nonexistent/tool"), QStringList{}, QStringLiteral("test step")));
-        QVERIFY(!result.success);
-        QVERIFY(!result.output.isEmpty());
-    }
-
-    void eventLoopRunsWhileWaiting() {
-        bool ticked = false;
-        QTimer::singleShot(50, [&ticked] { ticked = true; });
-        QVERIFY(runShell(QStringLiteral("sleep 0.5")).success);
-        QVERIFY(ticked);
-    }
-
-    void largeOutputDoesNotStall() {
-        const ProcessResult result = runShell(QStringLiteral("head -c 1000000 /dev/zero | tr '\\0' x"));
-        QVERIFY(result.success);
-        QCOMPARE(result.output.size(), 1000000);
-    }
+    void outcome_data();
+    void outcome();
+    void missingExecutableFailsWithReason();
+    void eventLoopRunsWhileWaiting();
+    void largeOutputDoesNotStall();
 };
+
+void ProcessRunnerTest::outcome_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("standard output only") << "printf out" << true << "out";
+    QTest::newRow("standard error only") << "printf err >&2" << true << "err";
+    QTest::newRow("both, output first") << "printf err >&2; printf out" << true << "out\nerr";
+    QTest::newRow("failure keeps its output") << "printf 'bad\\n' >&2; exit 3" << false << "bad\n";
+    QTest::newRow("silent failure") << "exit 1" << false << "";
+    QTest::newRow("undecodable output counts as none")
+        << "printf '\\377\\376'; printf err >&2" << true << "err";
+    QTest::newRow("killed") << "printf partial; kill -9 $$" << false << "partial";
+    QTest::newRow("no input to wait for")
+        << "if read line; then printf got; else printf eof; fi" << true << "eof";
+    QTest::newRow("environment passed on") << "printf %s \"$ORVANE_RUNNER_PROBE\"" << true << "probe 'value'";
+}
+
+void ProcessRunnerTest::outcome() {
+    QFETCH(QString, script);
+    QFETCH(bool, success);
+    QFETCH(QString, output);
+    qputenv("ORVANE_RUNNER_PROBE", "probe 'value'");
+    const ProcessResult result = runShell(script);
+    QCOMPARE(result.output, output);
+    QCOMPARE(result.success, success);
+}
+
+void ProcessRunnerTest::missingExecutableFailsWithReason() {
+    const ProcessResult result = QCoro::waitFor(
+        runProcess(QStringLiteral("/nonexistent/tool"), QStringList{}, QStringLiteral("test step")));
+    QVERIFY(!result.success);
+    QVERIFY(!result.output.isEmpty());
+}
+
+void ProcessRunnerTest::eventLoopRunsWhileWaiting() {
+    bool ticked = false;
+    QTimer::singleShot(50, [&ticked] { ticked = true; });
+    QVERIFY(runShell(QStringLiteral("sleep 0.5")).success);
+    QVERIFY(ticked);
+}
+
+void ProcessRunnerTest::largeOutputDoesNotStall() {
+    const ProcessResult result = runShell(QStringLiteral("head -c 1000000 /dev/zero | tr '\\0' x"));
+    QVERIFY(result.success);
+    QCOMPARE(result.output.size(), 1000000);
+}
 
 ORVANE_TEST_MAIN(ProcessRunnerTest)
 #include "ProcessRunnerTest.moc"

@@ -50,113 +50,119 @@ class CallbackServerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void redirectGivesCodeOrError_data() {
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("error");
-        QTest::addColumn<QByteArray>("statusLine");
-
-        QTest::newRow("code followed by more parameters")
-            << QByteArray("/oauth/callback?code=4%2F0Abc&scope=x&state=st4te") << QStringLiteral("4/0Abc")
-            << QString() << QByteArray("HTTP/1.1 200 OK");
-        QTest::newRow("code last, before the protocol version")
-            << QByteArray("/oauth/callback?state=st4te&code=xyz") << QStringLiteral("xyz") << QString()
-            << QByteArray("HTTP/1.1 200 OK");
-        QTest::newRow("access denied, no code")
-            << QByteArray("/oauth/callback?error=access_denied&state=st4te") << QString()
-            << QStringLiteral("No code in callback") << QByteArray("HTTP/1.1 400 Bad Request");
-        QTest::newRow("empty code") << QByteArray("/oauth/callback?code=&state=st4te") << QString()
-                                    << QStringLiteral("No code in callback")
-                                    << QByteArray("HTTP/1.1 400 Bad Request");
-    }
-
-    void redirectGivesCodeOrError() {
-        QFETCH(QByteArray, target);
-        QFETCH(QString, code);
-        QFETCH(QString, error);
-        QFETCH(QByteArray, statusLine);
-
-        CallbackServer server(0, state);
-        QVERIFY(server.start().ok());
-        Waiting waiting(server, 5s);
-        const QByteArray page = QCoro::waitFor(exchange(server.port(), get(target)));
-        QTRY_VERIFY(waiting.outcome.has_value());
-
-        QVERIFY2(page.startsWith(statusLine), page.constData());
-        // The page tells the truth: "Connected!" only when a code arrived.
-        if (code.isEmpty()) {
-            QVERIFY(!page.contains("Connected!"));
-            QVERIFY(!waiting.outcome->ok());
-            QCOMPARE(waiting.outcome->error().message, error);
-            QCOMPARE(waiting.outcome->error().code, int(CallbackServer::NoCode));
-        } else {
-            QCOMPARE(page, connectedPage);
-            QVERIFY(waiting.outcome->ok());
-            QCOMPARE(waiting.outcome->value(), code);
-        }
-    }
-
-    void strayRequestsAreAnsweredAndWaitGoesOn() {
-        CallbackServer server(0, state);
-        QVERIFY(server.start().ok());
-        Waiting waiting(server, 5s);
-
-        QVERIFY(QCoro::waitFor(exchange(server.port(), get("/favicon.ico"))).startsWith("HTTP/1.1 404"));
-        const QByteArray forged =
-            QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=evil&state=other")));
-        QVERIFY(forged.startsWith("HTTP/1.1 400"));
-        QVERIFY(!forged.contains("Connected!"));
-        QVERIFY(QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=nostate")))
-                    .startsWith("HTTP/1.1 400"));
-        QVERIFY(!waiting.outcome);
-
-        QCOMPARE(QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=real&state=st4te"))),
-                 connectedPage);
-        QTRY_VERIFY(waiting.outcome.has_value());
-        QCOMPARE(waiting.outcome->value(), QStringLiteral("real"));
-    }
-
-    void waitEndsOnTimeOutOrCancel() {
-        CallbackServer quiet(0, state);
-        QVERIFY(quiet.start().ok());
-        const Result<QString> timedOut = awaitTask(quiet.waitForCode(50ms));
-        QCOMPARE(timedOut.error().message, QStringLiteral("Timed out waiting for the browser"));
-
-        CallbackServer cancelled(0, state);
-        QVERIFY(cancelled.start().ok());
-        Waiting waiting(cancelled, 5s);
-        cancelled.cancel();
-        QTRY_VERIFY(waiting.outcome.has_value());
-        QCOMPARE(waiting.outcome->error().code, int(CallbackServer::Cancelled));
-    }
-
-    void listensOnLoopbackOnly() {
-        CallbackServer server(0, state);
-        QVERIFY(server.start().ok());
-        QHostAddress outside;
-        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-            if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol)
-                outside = address;
-        }
-        if (outside.isNull())
-            QSKIP("this machine has no address besides the loopback one");
-        QTcpSocket socket;
-        socket.connectToHost(outside, server.port());
-        QVERIFY(!socket.waitForConnected(2000));
-    }
-
-    void busyPortIsReported() {
-        QTcpServer occupant;
-        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
-        CallbackServer server(occupant.serverPort(), state);
-        const Status started = server.start();
-        QVERIFY(!started.ok());
-        QCOMPARE(started.error().message,
-                 QStringLiteral("Could not bind port %1").arg(occupant.serverPort()));
-        QCOMPARE(started.error().code, int(CallbackServer::CouldNotBind));
-        QCOMPARE(started.error().domain, QStringLiteral("CallbackServer"));
-    }
+    void redirectGivesCodeOrError_data();
+    void redirectGivesCodeOrError();
+    void strayRequestsAreAnsweredAndWaitGoesOn();
+    void waitEndsOnTimeOutOrCancel();
+    void listensOnLoopbackOnly();
+    void busyPortIsReported();
 };
+
+void CallbackServerTest::redirectGivesCodeOrError_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    QTest::newRow("code followed by more parameters")
+        << QByteArray("/oauth/callback?code=4%2F0Abc&scope=x&state=st4te") << QStringLiteral("4/0Abc")
+        << QString() << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("code last, before the protocol version")
+        << QByteArray("/oauth/callback?state=st4te&code=xyz") << QStringLiteral("xyz") << QString()
+        << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("access denied, no code")
+        << QByteArray("/oauth/callback?error=access_denied&state=st4te") << QString()
+        << QStringLiteral("No code in callback") << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("empty code") << QByteArray("/oauth/callback?code=&state=st4te") << QString()
+                                << QStringLiteral("No code in callback")
+                                << QByteArray("HTTP/1.1 400 Bad Request");
+}
+
+void CallbackServerTest::redirectGivesCodeOrError() {
+    QFETCH(QByteArray, target);
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, statusLine);
+
+    CallbackServer server(0, state);
+    QVERIFY(server.start().ok());
+    Waiting waiting(server, 5s);
+    const QByteArray page = QCoro::waitFor(exchange(server.port(), get(target)));
+    QTRY_VERIFY(waiting.outcome.has_value());
+
+    QVERIFY2(page.startsWith(statusLine), page.constData());
+    // The page tells the truth: "Connected!" only when a code arrived.
+    if (code.isEmpty()) {
+        QVERIFY(!page.contains("Connected!"));
+        QVERIFY(!waiting.outcome->ok());
+        QCOMPARE(waiting.outcome->error().message, error);
+        QCOMPARE(waiting.outcome->error().code, int(CallbackServer::NoCode));
+    } else {
+        QCOMPARE(page, connectedPage);
+        QVERIFY(waiting.outcome->ok());
+        QCOMPARE(waiting.outcome->value(), code);
+    }
+}
+
+void CallbackServerTest::strayRequestsAreAnsweredAndWaitGoesOn() {
+    CallbackServer server(0, state);
+    QVERIFY(server.start().ok());
+    Waiting waiting(server, 5s);
+
+    QVERIFY(QCoro::waitFor(exchange(server.port(), get("/favicon.ico"))).startsWith("HTTP/1.1 404"));
+    const QByteArray forged =
+        QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=evil&state=other")));
+    QVERIFY(forged.startsWith("HTTP/1.1 400"));
+    QVERIFY(!forged.contains("Connected!"));
+    QVERIFY(QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=nostate")))
+                .startsWith("HTTP/1.1 400"));
+    QVERIFY(!waiting.outcome);
+
+    QCOMPARE(QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=real&state=st4te"))),
+             connectedPage);
+    QTRY_VERIFY(waiting.outcome.has_value());
+    QCOMPARE(waiting.outcome->value(), QStringLiteral("real"));
+}
+
+void CallbackServerTest::waitEndsOnTimeOutOrCancel() {
+    CallbackServer quiet(0, state);
+    QVERIFY(quiet.start().ok());
+    const Result<QString> timedOut = awaitTask(quiet.waitForCode(50ms));
+    QCOMPARE(timedOut.error().message, QStringLiteral("Timed out waiting for the browser"));
+
+    CallbackServer cancelled(0, state);
+    QVERIFY(cancelled.start().ok());
+    Waiting waiting(cancelled, 5s);
+    cancelled.cancel();
+    QTRY_VERIFY(waiting.outcome.has_value());
+    QCOMPARE(waiting.outcome->error().code, int(CallbackServer::Cancelled));
+}
+
+void CallbackServerTest::listensOnLoopbackOnly() {
+    CallbackServer server(0, state);
+    QVERIFY(server.start().ok());
+    QHostAddress outside;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol)
+            outside = address;
+    }
+    if (outside.isNull())
+        QSKIP("this machine has no address besides the loopback one");
+    QTcpSocket socket;
+    socket.connectToHost(outside, server.port());
+    QVERIFY(!socket.waitForConnected(2000));
+}
+
+void CallbackServerTest::busyPortIsReported() {
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    CallbackServer server(occupant.serverPort(), state);
+    const Status started = server.start();
+    QVERIFY(!started.ok());
+    QCOMPARE(started.error().message, QStringLiteral("Could not bind port %1").arg(occupant.serverPort()));
+    QCOMPARE(started.error().code, int(CallbackServer::CouldNotBind));
+    QCOMPARE(started.error().domain, QStringLiteral("CallbackServer"));
+}
 
 ORVANE_TEST_MAIN(CallbackServerTest)
 #include "CallbackServerTest.moc"

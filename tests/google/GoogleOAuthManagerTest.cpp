@@ -94,281 +94,291 @@ class GoogleOAuthManagerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void connectStoresTokensFromTheCodeExchange() {
-        OAuthFixture f;
-        GoogleOAuthManager &manager = f.makeManager();
-        QCoro::waitFor(manager.connect());
+    void connectStoresTokensFromTheCodeExchange();
+    void eachConnectionHasItsOwnState();
+    void failedConnectionSaysWhy_data();
+    void failedConnectionSaysWhy();
+    void unreachableTokenServiceFailsTheConnection();
+    void connectionThatCannotStart_data();
+    void connectionThatCannotStart();
+    void waitForTheBrowserEndsByTimeOutOrCancel();
+    void validAccessTokenRefreshesOnlyWhenDue_data();
+    void validAccessTokenRefreshesOnlyWhenDue();
+    void tokenAnswerWithoutExpiryOrRefreshToken();
+    void disconnectForgetsTokensButNotUploads();
+    void connectedAtStartWhenAnAccessTokenIsStored();
+};
 
-        QCOMPARE(manager.errorMessage(), QString());
-        QVERIFY(manager.isConnected());
-        QVERIFY(!manager.isConnecting());
-        QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), QStringLiteral("access-1"));
-        QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), QStringLiteral("refresh-1"));
-        QVERIFY(qAbs(secondsUntil(manager.tokenExpiry()) - 3600) < 60);
-        QTRY_VERIFY(f.browserPage.contains("Connected!"));
+void GoogleOAuthManagerTest::connectStoresTokensFromTheCodeExchange() {
+    OAuthFixture f;
+    GoogleOAuthManager &manager = f.makeManager();
+    QCoro::waitFor(manager.connect());
 
-        // The authorization request: the fixed parameters, a state and an S256 challenge.
-        QCOMPARE(f.authorizationURL.path(), QStringLiteral("/o/oauth2/v2/auth"));
-        const QUrlQuery authorization(f.authorizationURL);
-        const auto param = [&](const char *name) {
-            return authorization.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
-        };
-        QCOMPARE(param("client_id"), QStringLiteral("test-client.apps.googleusercontent.com"));
-        QCOMPARE(param("redirect_uri"), manager.redirectURI());
-        QVERIFY(manager.redirectURI().startsWith(QStringLiteral("http://127.0.0.1:")));
-        QVERIFY(manager.redirectURI().endsWith(QStringLiteral("/oauth/callback")));
-        QCOMPARE(param("response_type"), QStringLiteral("code"));
-        QCOMPARE(param("scope"), QStringLiteral("https://www.googleapis.com/auth/photoslibrary.appendonly"));
-        QCOMPARE(param("access_type"), QStringLiteral("offline"));
-        QCOMPARE(param("prompt"), QStringLiteral("consent"));
-        QCOMPARE(param("code_challenge_method"), QStringLiteral("S256"));
-        QVERIFY(param("state").size() >= 16);
+    QCOMPARE(manager.errorMessage(), QString());
+    QVERIFY(manager.isConnected());
+    QVERIFY(!manager.isConnecting());
+    QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), QStringLiteral("access-1"));
+    QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), QStringLiteral("refresh-1"));
+    QVERIFY(qAbs(secondsUntil(manager.tokenExpiry()) - 3600) < 60);
+    QTRY_VERIFY(f.browserPage.contains("Connected!"));
 
-        // The exchange: the code as it stood in the redirect, and the verifier of that challenge.
-        const QList<RecordedRequest> exchanges =
-            f.google->tokenRequests(QStringLiteral("authorization_code"));
-        QCOMPARE(exchanges.size(), 1);
-        QVERIFY2(exchanges.first().body.contains("code=4%2F0Abc&"), exchanges.first().body.constData());
-        QCOMPARE(exchanges.first().header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-        const QUrlQuery form = formOf(exchanges.first());
-        QCOMPARE(s256Challenge(form.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded)),
-                 param("code_challenge"));
+    // The authorization request: the fixed parameters, a state and an S256 challenge.
+    QCOMPARE(f.authorizationURL.path(), QStringLiteral("/o/oauth2/v2/auth"));
+    const QUrlQuery authorization(f.authorizationURL);
+    const auto param = [&](const char *name) {
+        return authorization.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    QCOMPARE(param("client_id"), QStringLiteral("test-client.apps.googleusercontent.com"));
+    QCOMPARE(param("redirect_uri"), manager.redirectURI());
+    QVERIFY(manager.redirectURI().startsWith(QStringLiteral("http://127.0.0.1:")));
+    QVERIFY(manager.redirectURI().endsWith(QStringLiteral("/oauth/callback")));
+    QCOMPARE(param("response_type"), QStringLiteral("code"));
+    QCOMPARE(param("scope"), QStringLiteral("https://www.googleapis.com/auth/photoslibrary.appendonly"));
+    QCOMPARE(param("access_type"), QStringLiteral("offline"));
+    QCOMPARE(param("prompt"), QStringLiteral("consent"));
+    QCOMPARE(param("code_challenge_method"), QStringLiteral("S256"));
+    QVERIFY(param("state").size() >= 16);
+
+    // The exchange: the code as it stood in the redirect, and the verifier of that challenge.
+    const QList<RecordedRequest> exchanges = f.google->tokenRequests(QStringLiteral("authorization_code"));
+    QCOMPARE(exchanges.size(), 1);
+    QVERIFY2(exchanges.first().body.contains("code=4%2F0Abc&"), exchanges.first().body.constData());
+    QCOMPARE(exchanges.first().header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    const QUrlQuery form = formOf(exchanges.first());
+    QCOMPARE(s256Challenge(form.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded)),
+             param("code_challenge"));
+    QCOMPARE(form.queryItemValue(QStringLiteral("client_secret")),
+             QStringLiteral("UQTDEH-Ng0BbNa9ZdHb7LjYm8KqCb9PxOd5"));
+    QCOMPARE(form.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), manager.redirectURI());
+}
+
+void GoogleOAuthManagerTest::eachConnectionHasItsOwnState() {
+    OAuthFixture f;
+    GoogleOAuthManager &manager = f.makeManager();
+    QCoro::waitFor(manager.connect());
+    const QString first = QUrlQuery(f.authorizationURL).queryItemValue(QStringLiteral("state"));
+    QCoro::waitFor(manager.connect());
+    QVERIFY(QUrlQuery(f.authorizationURL).queryItemValue(QStringLiteral("state")) != first);
+}
+
+void GoogleOAuthManagerTest::failedConnectionSaysWhy_data() {
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QByteArray>("tokenAnswer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("pageSaysConnected"); // the page answers whether a code arrived
+
+    const QString code = QStringLiteral("code=abc");
+    QTest::newRow("redirect without code") << QStringLiteral("error=access_denied") << QByteArray()
+                                           << QStringLiteral("Sign in failed: No code in callback") << false;
+    QJsonParseError parseError;
+    QJsonDocument::fromJson("<html>oops</html>", &parseError);
+    QTest::newRow("token answer not JSON")
+        << code << QByteArray("<html>oops</html>")
+        << QStringLiteral("Sign in failed: ") + parseError.errorString() << true;
+    QTest::newRow("token answer without access token")
+        << code << QByteArray(R"({"error":"invalid_grant"})")
+        << QStringLiteral("Sign in failed: Failed to exchange auth code") << true;
+}
+
+void GoogleOAuthManagerTest::failedConnectionSaysWhy() {
+    QFETCH(QString, browser);
+    QFETCH(QByteArray, tokenAnswer);
+    QFETCH(QString, message);
+    QFETCH(bool, pageSaysConnected);
+
+    OAuthFixture f;
+    f.browserAnswer = answerWith(browser);
+    f.google->exchangeAnswer = [tokenAnswer](const RecordedRequest &) {
+        return FakeResponse{400, tokenAnswer};
+    };
+    GoogleOAuthManager &manager = f.makeManager();
+    QCoro::waitFor(manager.connect());
+
+    QCOMPARE(manager.errorMessage(), message);
+    QVERIFY(!manager.isConnected());
+    QVERIFY(!manager.isConnecting());
+    QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
+    QTRY_VERIFY(!f.browserPage.isEmpty());
+    QCOMPARE(f.browserPage.contains("Connected!"), pageSaysConnected);
+}
+
+void GoogleOAuthManagerTest::unreachableTokenServiceFailsTheConnection() {
+    OAuthFixture f;
+    Config::setOverride(QStringLiteral("ov.googleTokenURL"), FakeHttpServer::unreachableUrl().toString());
+    GoogleOAuthManager &manager = f.makeManager();
+    QCoro::waitFor(manager.connect());
+    QVERIFY2(manager.errorMessage().startsWith(QStringLiteral("Sign in failed: Connection refused")),
+             qPrintable(manager.errorMessage()));
+    QVERIFY(!manager.isConnected());
+}
+
+void GoogleOAuthManagerTest::connectionThatCannotStart_data() {
+    QTest::addColumn<bool>("portBusy");
+    QTest::addColumn<QString>("clientID");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("callback port busy")
+        << true << QStringLiteral("id")
+        << QStringLiteral("Could not start local server: Could not bind port %1");
+    QTest::newRow("no client id configured")
+        << false << QString()
+        << QStringLiteral("Google Photos is not configured: set the preference ov.googleClientID or the "
+                          "environment variable ORVANE_GOOGLE_CLIENT_ID to the application's Google "
+                          "client ID");
+}
+
+void GoogleOAuthManagerTest::connectionThatCannotStart() {
+    QFETCH(bool, portBusy);
+    QFETCH(QString, clientID);
+    QFETCH(QString, message);
+
+    OAuthFixture f;
+    Config::setOverride(QStringLiteral("ov.googleClientID"), clientID);
+    QTcpServer occupant;
+    quint16 port = 0;
+    if (portBusy) {
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+        port = occupant.serverPort();
+    }
+    GoogleOAuthManager manager(f.secrets, GoogleOAuthOptions{port, 5s});
+    manager.setBrowserOpener([](const QUrl &) { QFAIL("no browser may open"); });
+    QCoro::waitFor(manager.connect());
+    QCOMPARE(manager.errorMessage(), message.contains(QLatin1String("%1")) ? message.arg(port) : message);
+    QVERIFY(!manager.isConnecting());
+}
+
+void GoogleOAuthManagerTest::waitForTheBrowserEndsByTimeOutOrCancel() {
+    OAuthFixture f;
+    f.browserAnswer = [](const QUrlQuery &) {
+        return std::nullopt;
+    };
+    GoogleOAuthManager &impatient = f.makeManager(100ms);
+    QCoro::waitFor(impatient.connect());
+    QCOMPARE(impatient.errorMessage(), QStringLiteral("Sign in failed: Timed out waiting for the browser"));
+    QVERIFY(!impatient.isConnecting());
+
+    GoogleOAuthManager &manager = f.makeManager();
+    manager.setBrowserOpener(
+        [&manager](const QUrl &) { QTimer::singleShot(0, &manager, [&] { manager.cancelConnect(); }); });
+    QCoro::waitFor(manager.connect());
+    QCOMPARE(manager.errorMessage(), QString());
+    QVERIFY(!manager.isConnecting());
+    QVERIFY(!manager.isConnected());
+}
+
+void GoogleOAuthManagerTest::validAccessTokenRefreshesOnlyWhenDue_data() {
+    QTest::addColumn<std::optional<int>>("expiresInSeconds");
+    QTest::addColumn<bool>("hasAccessToken");
+    QTest::addColumn<bool>("hasRefreshToken");
+    QTest::addColumn<QByteArray>("refreshAnswer");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("refreshes");
+
+    const QByteArray granted = R"({"access_token":"fresh","expires_in":3600})";
+    QTest::newRow("valid for 2 more minutes")
+        << std::optional<int>(120) << true << true << granted << QStringLiteral("stored") << 0;
+    QTest::newRow("expires in 30 s") << std::optional<int>(30) << true << true << granted
+                                     << QStringLiteral("fresh") << 1;
+    QTest::newRow("no expiry stored")
+        << std::optional<int>() << true << true << granted << QStringLiteral("fresh") << 1;
+    QTest::newRow("no access token") << std::optional<int>(3600) << false << true << granted
+                                     << QStringLiteral("fresh") << 1;
+    QTest::newRow("expired, no refresh token") << std::optional<int>(-10) << true << false << granted
+                                               << QStringLiteral("Not signed in to Google") << 0;
+    QTest::newRow("refresh refused") << std::optional<int>(30) << true << true
+                                     << QByteArray(R"({"error":"invalid_grant"})")
+                                     << QStringLiteral("Failed to refresh token — please reconnect") << 1;
+}
+
+void GoogleOAuthManagerTest::validAccessTokenRefreshesOnlyWhenDue() {
+    QFETCH(std::optional<int>, expiresInSeconds);
+    QFETCH(bool, hasAccessToken);
+    QFETCH(bool, hasRefreshToken);
+    QFETCH(QByteArray, refreshAnswer);
+    QFETCH(QString, result);
+    QFETCH(int, refreshes);
+
+    OAuthFixture f;
+    f.google->refreshAnswer = [refreshAnswer](const RecordedRequest &) {
+        return FakeResponse{200, refreshAnswer};
+    };
+    f.storeTokens(hasAccessToken ? std::optional<QString>(QStringLiteral("stored")) : std::nullopt,
+                  hasRefreshToken ? std::optional<QString>(QStringLiteral("refresh-1")) : std::nullopt);
+    GoogleOAuthManager &manager = f.makeManager();
+    if (expiresInSeconds)
+        manager.setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(*expiresInSeconds));
+    const bool wasConnected = manager.isConnected();
+
+    const Result<QString> token = awaitTask(manager.validAccessToken());
+    QCOMPARE(token.ok() ? token.value() : token.error().message, result);
+    QCOMPARE(f.google->refreshCount, refreshes);
+    QCOMPARE(manager.isConnected(), wasConnected);
+    QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey),
+             hasRefreshToken ? std::optional<QString>(QStringLiteral("refresh-1")) : std::nullopt);
+    if (refreshes > 0) {
+        const QUrlQuery form = formOf(f.google->tokenRequests(QStringLiteral("refresh_token")).first());
+        QCOMPARE(form.queryItemValue(QStringLiteral("refresh_token")), QStringLiteral("refresh-1"));
+        QCOMPARE(form.queryItemValue(QStringLiteral("client_id")),
+                 QStringLiteral("test-client.apps.googleusercontent.com"));
         QCOMPARE(form.queryItemValue(QStringLiteral("client_secret")),
                  QStringLiteral("UQTDEH-Ng0BbNa9ZdHb7LjYm8KqCb9PxOd5"));
-        QCOMPARE(form.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
-                 manager.redirectURI());
     }
+}
 
-    void eachConnectionHasItsOwnState() {
-        OAuthFixture f;
-        GoogleOAuthManager &manager = f.makeManager();
-        QCoro::waitFor(manager.connect());
-        const QString first = QUrlQuery(f.authorizationURL).queryItemValue(QStringLiteral("state"));
-        QCoro::waitFor(manager.connect());
-        QVERIFY(QUrlQuery(f.authorizationURL).queryItemValue(QStringLiteral("state")) != first);
-    }
+void GoogleOAuthManagerTest::tokenAnswerWithoutExpiryOrRefreshToken() {
+    OAuthFixture f;
+    f.google->exchangeAnswer = [](const RecordedRequest &) {
+        return FakeResponse{200, R"({"access_token":"a"})"};
+    };
+    f.google->refreshAnswer = [](const RecordedRequest &) {
+        return FakeResponse{200, R"({"access_token":"b"})"};
+    };
+    f.storeTokens(std::nullopt, QStringLiteral("old-refresh"));
+    GoogleOAuthManager &manager = f.makeManager();
+    const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(30);
+    manager.setTokenExpiry(expiry);
 
-    void failedConnectionSaysWhy_data() {
-        QTest::addColumn<QString>("browser");
-        QTest::addColumn<QByteArray>("tokenAnswer");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("pageSaysConnected"); // the page answers whether a code arrived
+    // An exchange without "refresh_token" removes the stored one; without "expires_in" the expiry stays.
+    QCoro::waitFor(manager.connect());
+    QVERIFY(manager.isConnected());
+    QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), std::nullopt);
+    QCOMPARE(manager.tokenExpiry()->toSecsSinceEpoch(), expiry.toSecsSinceEpoch());
 
-        const QString code = QStringLiteral("code=abc");
-        QTest::newRow("redirect without code")
-            << QStringLiteral("error=access_denied") << QByteArray()
-            << QStringLiteral("Sign in failed: No code in callback") << false;
-        QJsonParseError parseError;
-        QJsonDocument::fromJson("<html>oops</html>", &parseError);
-        QTest::newRow("token answer not JSON")
-            << code << QByteArray("<html>oops</html>")
-            << QStringLiteral("Sign in failed: ") + parseError.errorString() << true;
-        QTest::newRow("token answer without access token")
-            << code << QByteArray(R"({"error":"invalid_grant"})")
-            << QStringLiteral("Sign in failed: Failed to exchange auth code") << true;
-    }
+    f.storeTokens(std::nullopt, QStringLiteral("refresh-2"));
+    QCOMPARE(awaitTask(manager.validAccessToken()).value(), QStringLiteral("b"));
+    QCOMPARE(manager.tokenExpiry()->toSecsSinceEpoch(), expiry.toSecsSinceEpoch());
+}
 
-    void failedConnectionSaysWhy() {
-        QFETCH(QString, browser);
-        QFETCH(QByteArray, tokenAnswer);
-        QFETCH(QString, message);
-        QFETCH(bool, pageSaysConnected);
+void GoogleOAuthManagerTest::disconnectForgetsTokensButNotUploads() {
+    OAuthFixture f;
+    const QString uploads = f.dir.filePath(QStringLiteral("google-uploads.json"));
+    QFile file(uploads);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    f.storeTokens(QStringLiteral("a"), QStringLiteral("r"));
+    GoogleOAuthManager &manager = f.makeManager();
+    manager.setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(600));
+    QVERIFY(manager.isConnected());
 
-        OAuthFixture f;
-        f.browserAnswer = answerWith(browser);
-        f.google->exchangeAnswer = [tokenAnswer](const RecordedRequest &) {
-            return FakeResponse{400, tokenAnswer};
-        };
-        GoogleOAuthManager &manager = f.makeManager();
-        QCoro::waitFor(manager.connect());
+    manager.disconnect();
+    QVERIFY(!manager.isConnected());
+    QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
+    QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), std::nullopt);
+    QCOMPARE(manager.tokenExpiry(), std::nullopt);
+    QVERIFY(QFile::exists(uploads));
+    QCoro::waitFor(f.secrets.flush());
+    GoogleOAuthManager nextStart(f.secrets, GoogleOAuthOptions{0, 5s});
+    QTRY_VERIFY(!nextStart.isRestoring());
+    QVERIFY(!nextStart.isConnected());
+}
 
-        QCOMPARE(manager.errorMessage(), message);
-        QVERIFY(!manager.isConnected());
-        QVERIFY(!manager.isConnecting());
-        QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
-        QTRY_VERIFY(!f.browserPage.isEmpty());
-        QCOMPARE(f.browserPage.contains("Connected!"), pageSaysConnected);
-    }
-
-    void unreachableTokenServiceFailsTheConnection() {
-        OAuthFixture f;
-        Config::setOverride(QStringLiteral("ov.googleTokenURL"), FakeHttpServer::unreachableUrl().toString());
-        GoogleOAuthManager &manager = f.makeManager();
-        QCoro::waitFor(manager.connect());
-        QVERIFY2(manager.errorMessage().startsWith(QStringLiteral("Sign in failed: Connection refused")),
-                 qPrintable(manager.errorMessage()));
-        QVERIFY(!manager.isConnected());
-    }
-
-    void connectionThatCannotStart_data() {
-        QTest::addColumn<bool>("portBusy");
-        QTest::addColumn<QString>("clientID");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("callback port busy")
-            << true << QStringLiteral("id")
-            << QStringLiteral("Could not start local server: Could not bind port %1");
-        QTest::newRow("no client id configured")
-            << false << QString()
-            << QStringLiteral("Google Photos is not configured: set the preference ov.googleClientID or the "
-                              "environment variable ORVANE_GOOGLE_CLIENT_ID to the application's Google "
-                              "client ID");
-    }
-
-    void connectionThatCannotStart() {
-        QFETCH(bool, portBusy);
-        QFETCH(QString, clientID);
-        QFETCH(QString, message);
-
-        OAuthFixture f;
-        Config::setOverride(QStringLiteral("ov.googleClientID"), clientID);
-        QTcpServer occupant;
-        quint16 port = 0;
-        if (portBusy) {
-            QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
-            port = occupant.serverPort();
-        }
-        GoogleOAuthManager manager(f.secrets, GoogleOAuthOptions{port, 5s});
-        manager.setBrowserOpener([](const QUrl &) { QFAIL("no browser may open"); });
-        QCoro::waitFor(manager.connect());
-        QCOMPARE(manager.errorMessage(), message.contains(QLatin1String("%1")) ? message.arg(port) : message);
-        QVERIFY(!manager.isConnecting());
-    }
-
-    void waitForTheBrowserEndsByTimeOutOrCancel() {
-        OAuthFixture f;
-        f.browserAnswer = [](const QUrlQuery &) {
-            return std::nullopt;
-        };
-        GoogleOAuthManager &impatient = f.makeManager(100ms);
-        QCoro::waitFor(impatient.connect());
-        QCOMPARE(impatient.errorMessage(),
-                 QStringLiteral("Sign in failed: Timed out waiting for the browser"));
-        QVERIFY(!impatient.isConnecting());
-
-        GoogleOAuthManager &manager = f.makeManager();
-        manager.setBrowserOpener(
-            [&manager](const QUrl &) { QTimer::singleShot(0, &manager, [&] { manager.cancelConnect(); }); });
-        QCoro::waitFor(manager.connect());
-        QCOMPARE(manager.errorMessage(), QString());
-        QVERIFY(!manager.isConnecting());
-        QVERIFY(!manager.isConnected());
-    }
-
-    void validAccessTokenRefreshesOnlyWhenDue_data() {
-        QTest::addColumn<std::optional<int>>("expiresInSeconds");
-        QTest::addColumn<bool>("hasAccessToken");
-        QTest::addColumn<bool>("hasRefreshToken");
-        QTest::addColumn<QByteArray>("refreshAnswer");
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<int>("refreshes");
-
-        const QByteArray granted = R"({"access_token":"fresh","expires_in":3600})";
-        QTest::newRow("valid for 2 more minutes")
-            << std::optional<int>(120) << true << true << granted << QStringLiteral("stored") << 0;
-        QTest::newRow("expires in 30 s")
-            << std::optional<int>(30) << true << true << granted << QStringLiteral("fresh") << 1;
-        QTest::newRow("no expiry stored")
-            << std::optional<int>() << true << true << granted << QStringLiteral("fresh") << 1;
-        QTest::newRow("no access token")
-            << std::optional<int>(3600) << false << true << granted << QStringLiteral("fresh") << 1;
-        QTest::newRow("expired, no refresh token") << std::optional<int>(-10) << true << false << granted
-                                                   << QStringLiteral("Not signed in to Google") << 0;
-        QTest::newRow("refresh refused")
-            << std::optional<int>(30) << true << true << QByteArray(R"({"error":"invalid_grant"})")
-            << QStringLiteral("Failed to refresh token — please reconnect") << 1;
-    }
-
-    void validAccessTokenRefreshesOnlyWhenDue() {
-        QFETCH(std::optional<int>, expiresInSeconds);
-        QFETCH(bool, hasAccessToken);
-        QFETCH(bool, hasRefreshToken);
-        QFETCH(QByteArray, refreshAnswer);
-        QFETCH(QString, result);
-        QFETCH(int, refreshes);
-
-        OAuthFixture f;
-        f.google->refreshAnswer = [refreshAnswer](const RecordedRequest &) {
-            return FakeResponse{200, refreshAnswer};
-        };
-        f.storeTokens(hasAccessToken ? std::optional<QString>(QStringLiteral("stored")) : std::nullopt,
-                      hasRefreshToken ? std::optional<QString>(QStringLiteral("refresh-1")) : std::nullopt);
-        GoogleOAuthManager &manager = f.makeManager();
-        if (expiresInSeconds)
-            manager.setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(*expiresInSeconds));
-        const bool wasConnected = manager.isConnected();
-
-        const Result<QString> token = awaitTask(manager.validAccessToken());
-        QCOMPARE(token.ok() ? token.value() : token.error().message, result);
-        QCOMPARE(f.google->refreshCount, refreshes);
-        QCOMPARE(manager.isConnected(), wasConnected);
-        QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey),
-                 hasRefreshToken ? std::optional<QString>(QStringLiteral("refresh-1")) : std::nullopt);
-        if (refreshes > 0) {
-            const QUrlQuery form = formOf(f.google->tokenRequests(QStringLiteral("refresh_token")).first());
-            QCOMPARE(form.queryItemValue(QStringLiteral("refresh_token")), QStringLiteral("refresh-1"));
-            QCOMPARE(form.queryItemValue(QStringLiteral("client_id")),
-                     QStringLiteral("test-client.apps.googleusercontent.com"));
-            QCOMPARE(form.queryItemValue(QStringLiteral("client_secret")),
-                     QStringLiteral("UQTDEH-Ng0BbNa9ZdHb7LjYm8KqCb9PxOd5"));
-        }
-    }
-
-    void tokenAnswerWithoutExpiryOrRefreshToken() {
-        OAuthFixture f;
-        f.google->exchangeAnswer = [](const RecordedRequest &) {
-            return FakeResponse{200, R"({"access_token":"a"})"};
-        };
-        f.google->refreshAnswer = [](const RecordedRequest &) {
-            return FakeResponse{200, R"({"access_token":"b"})"};
-        };
-        f.storeTokens(std::nullopt, QStringLiteral("old-refresh"));
-        GoogleOAuthManager &manager = f.makeManager();
-        const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(30);
-        manager.setTokenExpiry(expiry);
-
-        // An exchange without "refresh_token" removes the stored one; without "expires_in" the expiry stays.
-        QCoro::waitFor(manager.connect());
-        QVERIFY(manager.isConnected());
-        QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), std::nullopt);
-        QCOMPARE(manager.tokenExpiry()->toSecsSinceEpoch(), expiry.toSecsSinceEpoch());
-
-        f.storeTokens(std::nullopt, QStringLiteral("refresh-2"));
-        QCOMPARE(awaitTask(manager.validAccessToken()).value(), QStringLiteral("b"));
-        QCOMPARE(manager.tokenExpiry()->toSecsSinceEpoch(), expiry.toSecsSinceEpoch());
-    }
-
-    void disconnectForgetsTokensButNotUploads() {
-        OAuthFixture f;
-        const QString uploads = f.dir.filePath(QStringLiteral("google-uploads.json"));
-        QFile file(uploads);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}");
-        file.close();
-        f.storeTokens(QStringLiteral("a"), QStringLiteral("r"));
-        GoogleOAuthManager &manager = f.makeManager();
-        manager.setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(600));
-        QVERIFY(manager.isConnected());
-
-        manager.disconnect();
-        QVERIFY(!manager.isConnected());
-        QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
-        QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), std::nullopt);
-        QCOMPARE(manager.tokenExpiry(), std::nullopt);
-        QVERIFY(QFile::exists(uploads));
-        QCoro::waitFor(f.secrets.flush());
-        GoogleOAuthManager nextStart(f.secrets, GoogleOAuthOptions{0, 5s});
-        QTRY_VERIFY(!nextStart.isRestoring());
-        QVERIFY(!nextStart.isConnected());
-    }
-
-    void connectedAtStartWhenAnAccessTokenIsStored() {
-        OAuthFixture f;
-        f.storeTokens(QStringLiteral("expired"), std::nullopt);
-        Preferences().setValue(GoogleOAuthManager::tokenExpiryKey, 1000.0);
-        QVERIFY(f.makeManager().isConnected());
-        QCOMPARE(f.google->http.requests.size(), 0);
-    }
-};
+void GoogleOAuthManagerTest::connectedAtStartWhenAnAccessTokenIsStored() {
+    OAuthFixture f;
+    f.storeTokens(QStringLiteral("expired"), std::nullopt);
+    Preferences().setValue(GoogleOAuthManager::tokenExpiryKey, 1000.0);
+    QVERIFY(f.makeManager().isConnected());
+    QCOMPARE(f.google->http.requests.size(), 0);
+}
 
 ORVANE_TEST_MAIN(GoogleOAuthManagerTest)
 #include "GoogleOAuthManagerTest.moc"

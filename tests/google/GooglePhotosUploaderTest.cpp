@@ -44,281 +44,292 @@ class GooglePhotosUploaderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void uploadsInBatchesOfFifty() {
-        GoogleFixture f;
-        for (int i = 0; i < 120; ++i)
-            f.addFile(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')), QByteArray::number(i));
-        UploadRun run(f);
-
-        QCOMPARE(run.outcome.uploaded, 120);
-        QCOMPARE(run.outcome.failed, 0);
-        const QList<QStringList> batches = f.google->batches();
-        QCOMPARE(batches.size(), 3);
-        QCOMPARE(batches.at(0).size(), 50);
-        QCOMPARE(batches.at(1).size(), 50);
-        QCOMPARE(batches.at(2).size(), 20);
-        QCOMPARE(batches.at(0).first(), QStringLiteral("upload-000.jpg"));
-        QCOMPARE(f.base.googleDB.records().size(), 120);
-        QVERIFY(f.base.googleDB.isUploaded(QStringLiteral("119.jpg"), 3));
-        QCOMPARE(run.uploader.uploadedCount(), 120);
-        QVERIFY(!run.uploader.isUploading());
-
-        const QStringList log = f.base.logTexts();
-        QCOMPARE(log.first(), QStringLiteral("Uploading 120 files to Google Photos (0 already uploaded)…"));
-        QCOMPARE(log.count(QStringLiteral("✓ Batch uploaded: 50 items")), 2);
-        QVERIFY(log.contains(QStringLiteral("✓ Batch uploaded: 20 items")));
-        QCOMPARE(run.calls.last().uploaded, 120);
-        QCOMPARE(run.calls.last().total, 120);
-
-        // Bytes travel as they are on disk; every request carries the bearer token.
-        const RecordedRequest first = f.google->uploads().first();
-        QCOMPARE(first.body, QByteArray("0"));
-        QCOMPARE(first.header("Authorization"), QByteArray("Bearer access-1"));
-        QCOMPARE(first.header("Content-Type"), QByteArray("application/octet-stream"));
-        QCOMPARE(first.header("X-Goog-Upload-Protocol"), QByteArray("raw"));
-        const RecordedRequest batch =
-            f.google->http.requestsTo(QStringLiteral("/v1/mediaItems:batchCreate")).first();
-        QCOMPARE(batch.header("Authorization"), QByteArray("Bearer access-1"));
-        QVERIFY(batch.body.startsWith(
-            "{\"newMediaItems\":[{\"simpleMediaItem\":{\"uploadToken\":\"upload-000.jpg\"}}"));
-    }
-
-    void mediaTypeFollowsTheExtension_data() {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QByteArray>("mimeType");
-        QTest::newRow("JPG upper case") << QStringLiteral("IMG_0001.JPG") << QByteArray("image/jpeg");
-        QTest::newRow("jpeg") << QStringLiteral("a.jpeg") << QByteArray("image/jpeg");
-        QTest::newRow("png") << QStringLiteral("a.png") << QByteArray("image/png");
-        QTest::newRow("heic") << QStringLiteral("a.HEIC") << QByteArray("image/heic");
-        QTest::newRow("heif") << QStringLiteral("a.heif") << QByteArray("image/heif");
-        QTest::newRow("gif") << QStringLiteral("a.gif") << QByteArray("image/gif");
-        QTest::newRow("webp") << QStringLiteral("a.webp") << QByteArray("image/webp");
-        QTest::newRow("mp4") << QStringLiteral("a.mp4") << QByteArray("video/mp4");
-        QTest::newRow("mov") << QStringLiteral("a.MOV") << QByteArray("video/quicktime");
-    }
-
-    void mediaTypeFollowsTheExtension() {
-        QFETCH(QString, fileName);
-        QFETCH(QByteArray, mimeType);
-        GoogleFixture f;
-        f.addFile(QStringLiteral("2020/01/") + fileName);
-        UploadRun run(f);
-        QCOMPARE(run.outcome.uploaded, 1);
-        QCOMPARE(uploadedName(f.google->uploads().first()), fileName);
-        QCOMPARE(f.google->uploads().first().header("X-Goog-Upload-Content-Type"), mimeType);
-    }
-
-    void otherAndHiddenFilesStayBehind() {
-        GoogleFixture f;
-        f.addFile(QStringLiteral("notes.txt"));
-        f.addFile(QStringLiteral("report.json"));
-        f.addFile(QStringLiteral(".hidden.jpg"));
-        f.addFile(QStringLiteral(".cache/inside.jpg"));
-        UploadRun run(f);
-
-        QCOMPARE(run.outcome.uploaded + run.outcome.skipped + run.outcome.failed, 0);
-        QCOMPARE(run.uploader.totalCount(), 0);
-        QCOMPARE(f.google->http.requests.size(), 0);
-        QCOMPARE(f.base.logTexts(),
-                 QStringList{QStringLiteral("Uploading 0 files to Google Photos (0 already uploaded)…")});
-    }
-
-    void missingFolderIsReported() {
-        GoogleFixture f;
-        f.folder = f.base.dir.filePath(QStringLiteral("gone"));
-        UploadRun run(f);
-        QCOMPARE(run.outcome.uploaded + run.outcome.skipped + run.outcome.failed, 0);
-        const LogLines expected{{QStringLiteral("✗ Could not enumerate temp folder"), LogColour::Red}};
-        QCOMPARE(f.base.engine->logLines(), expected);
-    }
-
-    void filesMapToTheirAssetsAndRecordedOnesAreSkipped() {
-        GoogleFixture f;
-        f.addFile(QStringLiteral("a.jpg"), "aaaa");
-        f.addFile(QStringLiteral("unknown.jpg"), "uu");
-        const QString firstCamera = f.addFile(QStringLiteral("2019/05/IMG_0001.JPG"), "one");
-        const QString secondCamera = f.addFile(QStringLiteral("2021/07/IMG_0001.JPG"), "two");
-        f.addFile(QStringLiteral("size-unknown.jpg"), "12345");
-        f.addFile(QStringLiteral("same-size.jpg"), "123");
-        f.addFile(QStringLiteral("changed.jpg"), "1234567");
-        f.base.googleDB.recordUploads({{QStringLiteral("uuid-size0"), 0},
-                                       {QStringLiteral("uuid-same"), 3},
-                                       {QStringLiteral("uuid-changed"), 4}});
-        UploadAssetMap assets;
-        for (const auto &[name, uuid] : {std::pair{"a.jpg", "uuid-a"},
-                                         {"IMG_0001.JPG", "uuid-by-name"},
-                                         {"size-unknown.jpg", "uuid-size0"},
-                                         {"same-size.jpg", "uuid-same"},
-                                         {"changed.jpg", "uuid-changed"}})
-            assets.addOriginalName(QString::fromUtf8(name), QString::fromUtf8(uuid));
-        assets.addFile(firstCamera, QStringLiteral("uuid-camera-1"));
-        assets.addFile(secondCamera, QStringLiteral("uuid-camera-2"));
-        UploadRun run(f, assets);
-
-        QCOMPARE(run.outcome.uploaded, 5);
-        QCOMPARE(run.outcome.skipped, 2);
-        QCOMPARE(run.uploader.skippedCount(), 2);
-        const QStringList log = f.base.logTexts();
-        QCOMPARE(log.at(0), QStringLiteral("↩ 2 file(s) already in Google Photos — skipping"));
-        QCOMPARE(log.at(1), QStringLiteral("Uploading 5 files to Google Photos (2 already uploaded)…"));
-        const auto &records = f.base.googleDB.records();
-        QCOMPARE(records.value(QStringLiteral("uuid-a")).fileSize, 4);
-        QCOMPARE(records.value(QStringLiteral("unknown.jpg")).fileSize, 2);
-        QCOMPARE(records.value(QStringLiteral("uuid-camera-1")).fileSize, 3);
-        QCOMPARE(records.value(QStringLiteral("uuid-camera-2")).fileSize, 3);
-        QCOMPARE(records.value(QStringLiteral("uuid-changed")).fileSize, 7);
-        QVERIFY(!records.contains(QStringLiteral("uuid-by-name")));
-        // Skipped files report progress with the skipped count already raised.
-        QCOMPARE(run.calls.first().skipped, 2);
-    }
-
-    void batchResultsDecideWhatIsRecorded_data() {
-        QTest::addColumn<QByteArray>("status");
-        QTest::addColumn<bool>("created");
-        QTest::newRow("code 3, other message")
-            << QByteArray(R"({"code":3,"message":"Failed: bad media"})") << false;
-        QTest::newRow("code 3, no message") << QByteArray(R"({"code":3})") << false;
-        QTest::newRow("code 3, OK") << QByteArray(R"({"code":3,"message":"OK"})") << true;
-        QTest::newRow("code 3, Success") << QByteArray(R"({"code":3,"message":"Success"})") << true;
-        QTest::newRow("code 0") << QByteArray(R"({"code":0,"message":"odd"})") << true;
-        QTest::newRow("code not an integer") << QByteArray(R"({"code":"3","message":"odd"})") << true;
-        QTest::newRow("no code") << QByteArray(R"({"message":"odd"})") << true;
-    }
-
-    void batchResultsDecideWhatIsRecorded() {
-        QFETCH(QByteArray, status);
-        QFETCH(bool, created);
-        GoogleFixture f;
-        for (int i = 0; i < 50; ++i)
-            f.addFile(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        f.google->batchAnswer = [status](const QStringList &tokens) {
-            return batchResults(tokens, {{2, status}});
-        };
-        UploadRun run(f);
-
-        const int expected = created ? 50 : 49;
-        QCOMPARE(run.outcome.uploaded, expected);
-        // A rejected item is a failure, and named.
-        QCOMPARE(run.outcome.failedFiles, created ? QStringList{} : QStringList{"02.jpg"});
-        QCOMPARE(run.outcome.failed, created ? 0 : 1);
-        QCOMPARE(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 02.jpg")),
-                 !created);
-        QCOMPARE(run.uploader.uploadedCount(), expected);
-        QCOMPARE(f.base.googleDB.records().contains(QStringLiteral("02.jpg")), created);
-        QCOMPARE(f.base.googleDB.records().size(), expected);
-        QVERIFY(f.base.logTexts().contains(QStringLiteral("✓ Batch uploaded: %1 items").arg(expected)));
-    }
-
-    void failedUploadsAreCountedAndTheRestGoesOn() {
-        GoogleFixture f;
-        f.addFile(QStringLiteral("a.jpg"));
-        f.addFile(QStringLiteral("b.jpg"));
-        f.addFile(QStringLiteral("c.jpg"));
-        f.google->emptyTokenFor = {QStringLiteral("b.jpg")};
-        UploadRun run(f);
-
-        QCOMPARE(run.outcome.uploaded, 2);
-        QCOMPARE(run.outcome.failed, 1);
-        const QList<QStringList> expected{{QStringLiteral("upload-a.jpg"), QStringLiteral("upload-c.jpg")}};
-        QCOMPARE(f.google->batches(), expected);
-        QVERIFY(f.base.engine->logLines().contains(
-            LogLine{QStringLiteral("⚠ Failed to upload b.jpg: No upload token returned from Google"),
-                    LogColour::Orange}));
-        QVERIFY(!f.base.googleDB.records().contains(QStringLiteral("b.jpg")));
-    }
-
-    void batchWithoutAnyUploadIsNotCreated() {
-        GoogleFixture f;
-        f.addFile(QStringLiteral("a.jpg"));
-        f.addFile(QStringLiteral("b.jpg"));
-        f.google->emptyTokenFor = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
-        UploadRun run(f);
-        QCOMPARE(run.outcome.failed, 2);
-        QCOMPARE(f.google->batches().size(), 0);
-    }
-
-    void signedOutEveryFileFails() {
-        GoogleFixture f;
-        f.addFile(QStringLiteral("a.jpg"));
-        f.addFile(QStringLiteral("b.mov"));
-        f.signOut();
-        UploadRun run(f);
-
-        QCOMPARE(run.outcome.failed, 2);
-        QCOMPARE(run.outcome.uploaded, 0);
-        QCOMPARE(f.google->http.requests.size(), 0);
-        QVERIFY(
-            f.base.logTexts().contains(QStringLiteral("⚠ Failed to upload b.mov: Not signed in to Google")));
-        QVERIFY(f.base.googleDB.records().isEmpty());
-    }
-
-    void failedBatchCountsItsFilesAndTheNextBatchGoesOn() {
-        GoogleFixture f;
-        for (int i = 0; i < 55; ++i)
-            f.addFile(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        int batchCalls = 0;
-        f.google->batchAnswer = [&batchCalls](const QStringList &tokens) {
-            return ++batchCalls == 1 ? FakeResponse{500, "<html>Server error</html>"} : batchResults(tokens);
-        };
-        UploadRun run(f);
-
-        QCOMPARE(run.outcome.failed, 50);
-        QCOMPARE(run.outcome.failedFiles.size(), 50);
-        QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 49.jpg")));
-        QCOMPARE(run.outcome.uploaded, 5);
-        QCOMPARE(f.base.googleDB.records().size(), 5);
-        QJsonParseError parseError;
-        QJsonDocument::fromJson("<html>Server error</html>", &parseError);
-        QVERIFY(
-            f.base.logTexts().contains(QStringLiteral("⚠ Batch create failed: ") + parseError.errorString()));
-    }
-
-    void everyRequestAsksForAFreshToken() {
-        GoogleFixture f;
-        f.addFile(QStringLiteral("a.jpg"));
-        f.addFile(QStringLiteral("b.jpg"));
-        // Tokens that expire within the minute are refreshed before each use.
-        f.oauth->setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(30));
-        f.google->refreshAnswer = [&f](const RecordedRequest &) {
-            return FakeResponse{200, QStringLiteral(R"({"access_token":"refreshed-%1","expires_in":30})")
-                                         .arg(f.google->refreshCount)
-                                         .toUtf8()};
-        };
-        UploadRun run(f);
-
-        QCOMPARE(f.google->refreshCount, 3);
-        const QList<RecordedRequest> uploads = f.google->uploads();
-        QCOMPARE(uploads.at(0).header("Authorization"), QByteArray("Bearer refreshed-1"));
-        QCOMPARE(uploads.at(1).header("Authorization"), QByteArray("Bearer refreshed-2"));
-        QCOMPARE(f.google->http.requestsTo(QStringLiteral("/v1/mediaItems:batchCreate"))
-                     .first()
-                     .header("Authorization"),
-                 QByteArray("Bearer refreshed-3"));
-    }
-
-    void stopEndsTheUploadBeforeTheNextFile() {
-        GoogleFixture f;
-        for (int i = 0; i < 60; ++i)
-            f.addFile(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        f.base.googleDB.recordUploads({{QStringLiteral("55.jpg"), 0}});
-        OrvaneViewModel &engine = f.base.makeEngine();
-        f.google->http.route(
-            "POST", QStringLiteral("/v1/uploads"), [&engine](const RecordedRequest &request) {
-                if (request.header("X-Goog-Upload-File-Name") == "01.jpg")
-                    engine.cancel();
-                return FakeResponse{200, "upload-" + request.header("X-Goog-Upload-File-Name"), "text/plain"};
-            });
-        UploadRun run(f);
-
-        // The tokens collected so far are still created; later batches only count what was skipped.
-        QCOMPARE(f.google->uploads().size(), 2);
-        const QList<QStringList> expected{{QStringLiteral("upload-00.jpg"), QStringLiteral("upload-01.jpg")}};
-        QCOMPARE(f.google->batches(), expected);
-        QCOMPARE(run.outcome.uploaded, 2);
-        QCOMPARE(run.outcome.skipped, 1);
-        QCOMPARE(run.outcome.failed, 0);
-    }
+    void uploadsInBatchesOfFifty();
+    void mediaTypeFollowsTheExtension_data();
+    void mediaTypeFollowsTheExtension();
+    void otherAndHiddenFilesStayBehind();
+    void missingFolderIsReported();
+    void filesMapToTheirAssetsAndRecordedOnesAreSkipped();
+    void batchResultsDecideWhatIsRecorded_data();
+    void batchResultsDecideWhatIsRecorded();
+    void failedUploadsAreCountedAndTheRestGoesOn();
+    void batchWithoutAnyUploadIsNotCreated();
+    void signedOutEveryFileFails();
+    void failedBatchCountsItsFilesAndTheNextBatchGoesOn();
+    void everyRequestAsksForAFreshToken();
+    void stopEndsTheUploadBeforeTheNextFile();
 };
+
+void GooglePhotosUploaderTest::uploadsInBatchesOfFifty() {
+    GoogleFixture f;
+    for (int i = 0; i < 120; ++i)
+        f.addFile(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')), QByteArray::number(i));
+    UploadRun run(f);
+
+    QCOMPARE(run.outcome.uploaded, 120);
+    QCOMPARE(run.outcome.failed, 0);
+    const QList<QStringList> batches = f.google->batches();
+    QCOMPARE(batches.size(), 3);
+    QCOMPARE(batches.at(0).size(), 50);
+    QCOMPARE(batches.at(1).size(), 50);
+    QCOMPARE(batches.at(2).size(), 20);
+    QCOMPARE(batches.at(0).first(), QStringLiteral("upload-000.jpg"));
+    QCOMPARE(f.base.googleDB.records().size(), 120);
+    QVERIFY(f.base.googleDB.isUploaded(QStringLiteral("119.jpg"), 3));
+    QCOMPARE(run.uploader.uploadedCount(), 120);
+    QVERIFY(!run.uploader.isUploading());
+
+    const QStringList log = f.base.logTexts();
+    QCOMPARE(log.first(), QStringLiteral("Uploading 120 files to Google Photos (0 already uploaded)…"));
+    QCOMPARE(log.count(QStringLiteral("✓ Batch uploaded: 50 items")), 2);
+    QVERIFY(log.contains(QStringLiteral("✓ Batch uploaded: 20 items")));
+    QCOMPARE(run.calls.last().uploaded, 120);
+    QCOMPARE(run.calls.last().total, 120);
+
+    // Bytes travel as they are on disk; every request carries the bearer token.
+    const RecordedRequest first = f.google->uploads().first();
+    QCOMPARE(first.body, QByteArray("0"));
+    QCOMPARE(first.header("Authorization"), QByteArray("Bearer access-1"));
+    QCOMPARE(first.header("Content-Type"), QByteArray("application/octet-stream"));
+    QCOMPARE(first.header("X-Goog-Upload-Protocol"), QByteArray("raw"));
+    const RecordedRequest batch =
+        f.google->http.requestsTo(QStringLiteral("/v1/mediaItems:batchCreate")).first();
+    QCOMPARE(batch.header("Authorization"), QByteArray("Bearer access-1"));
+    QVERIFY(batch.body.startsWith(
+        "{\"newMediaItems\":[{\"simpleMediaItem\":{\"uploadToken\":\"upload-000.jpg\"}}"));
+}
+
+void GooglePhotosUploaderTest::mediaTypeFollowsTheExtension_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("mimeType");
+    QTest::newRow("JPG upper case") << QStringLiteral("IMG_0001.JPG") << QByteArray("image/jpeg");
+    QTest::newRow("jpeg") << QStringLiteral("a.jpeg") << QByteArray("image/jpeg");
+    QTest::newRow("png") << QStringLiteral("a.png") << QByteArray("image/png");
+    QTest::newRow("heic") << QStringLiteral("a.HEIC") << QByteArray("image/heic");
+    QTest::newRow("heif") << QStringLiteral("a.heif") << QByteArray("image/heif");
+    QTest::newRow("gif") << QStringLiteral("a.gif") << QByteArray("image/gif");
+    QTest::newRow("webp") << QStringLiteral("a.webp") << QByteArray("image/webp");
+    QTest::newRow("mp4") << QStringLiteral("a.mp4") << QByteArray("video/mp4");
+    QTest::newRow("mov") << QStringLiteral("a.MOV") << QByteArray("video/quicktime");
+}
+
+void GooglePhotosUploaderTest::mediaTypeFollowsTheExtension() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, mimeType);
+    GoogleFixture f;
+    f.addFile(QStringLiteral("2020/01/") + fileName);
+    UploadRun run(f);
+    QCOMPARE(run.outcome.uploaded, 1);
+    QCOMPARE(uploadedName(f.google->uploads().first()), fileName);
+    QCOMPARE(f.google->uploads().first().header("X-Goog-Upload-Content-Type"), mimeType);
+}
+
+void GooglePhotosUploaderTest::otherAndHiddenFilesStayBehind() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("notes.txt"));
+    f.addFile(QStringLiteral("report.json"));
+    f.addFile(QStringLiteral(".hidden.jpg"));
+    f.addFile(QStringLiteral(".cache/inside.jpg"));
+    UploadRun run(f);
+
+    QCOMPARE(run.outcome.uploaded + run.outcome.skipped + run.outcome.failed, 0);
+    QCOMPARE(run.uploader.totalCount(), 0);
+    QCOMPARE(f.google->http.requests.size(), 0);
+    QCOMPARE(f.base.logTexts(),
+             QStringList{QStringLiteral("Uploading 0 files to Google Photos (0 already uploaded)…")});
+}
+
+void GooglePhotosUploaderTest::missingFolderIsReported() {
+    GoogleFixture f;
+    f.folder = f.base.dir.filePath(QStringLiteral("gone"));
+    UploadRun run(f);
+    QCOMPARE(run.outcome.uploaded + run.outcome.skipped + run.outcome.failed, 0);
+    const LogLines expected{{QStringLiteral("✗ Could not enumerate temp folder"), LogColour::Red}};
+    QCOMPARE(f.base.engine->logLines(), expected);
+}
+
+void GooglePhotosUploaderTest::filesMapToTheirAssetsAndRecordedOnesAreSkipped() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"), "aaaa");
+    f.addFile(QStringLiteral("unknown.jpg"), "uu");
+    const QString firstCamera = f.addFile(QStringLiteral("2019/05/IMG_0001.JPG"), "one");
+    const QString secondCamera = f.addFile(QStringLiteral("2021/07/IMG_0001.JPG"), "two");
+    f.addFile(QStringLiteral("size-unknown.jpg"), "12345");
+    f.addFile(QStringLiteral("same-size.jpg"), "123");
+    f.addFile(QStringLiteral("changed.jpg"), "1234567");
+    f.base.googleDB.recordUploads({{QStringLiteral("uuid-size0"), 0},
+                                   {QStringLiteral("uuid-same"), 3},
+                                   {QStringLiteral("uuid-changed"), 4}});
+    UploadAssetMap assets;
+    for (const auto &[name, uuid] : {std::pair{"a.jpg", "uuid-a"},
+                                     {"IMG_0001.JPG", "uuid-by-name"},
+                                     {"size-unknown.jpg", "uuid-size0"},
+                                     {"same-size.jpg", "uuid-same"},
+                                     {"changed.jpg", "uuid-changed"}})
+        assets.addOriginalName(QString::fromUtf8(name), QString::fromUtf8(uuid));
+    assets.addFile(firstCamera, QStringLiteral("uuid-camera-1"));
+    assets.addFile(secondCamera, QStringLiteral("uuid-camera-2"));
+    UploadRun run(f, assets);
+
+    QCOMPARE(run.outcome.uploaded, 5);
+    QCOMPARE(run.outcome.skipped, 2);
+    QCOMPARE(run.uploader.skippedCount(), 2);
+    const QStringList log = f.base.logTexts();
+    QCOMPARE(log.at(0), QStringLiteral("↩ 2 file(s) already in Google Photos — skipping"));
+    QCOMPARE(log.at(1), QStringLiteral("Uploading 5 files to Google Photos (2 already uploaded)…"));
+    const auto &records = f.base.googleDB.records();
+    QCOMPARE(records.value(QStringLiteral("uuid-a")).fileSize, 4);
+    QCOMPARE(records.value(QStringLiteral("unknown.jpg")).fileSize, 2);
+    QCOMPARE(records.value(QStringLiteral("uuid-camera-1")).fileSize, 3);
+    QCOMPARE(records.value(QStringLiteral("uuid-camera-2")).fileSize, 3);
+    QCOMPARE(records.value(QStringLiteral("uuid-changed")).fileSize, 7);
+    QVERIFY(!records.contains(QStringLiteral("uuid-by-name")));
+    // Skipped files report progress with the skipped count already raised.
+    QCOMPARE(run.calls.first().skipped, 2);
+}
+
+void GooglePhotosUploaderTest::batchResultsDecideWhatIsRecorded_data() {
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("code 3, other message")
+        << QByteArray(R"({"code":3,"message":"Failed: bad media"})") << false;
+    QTest::newRow("code 3, no message") << QByteArray(R"({"code":3})") << false;
+    QTest::newRow("code 3, OK") << QByteArray(R"({"code":3,"message":"OK"})") << true;
+    QTest::newRow("code 3, Success") << QByteArray(R"({"code":3,"message":"Success"})") << true;
+    QTest::newRow("code 0") << QByteArray(R"({"code":0,"message":"odd"})") << true;
+    QTest::newRow("code not an integer") << QByteArray(R"({"code":"3","message":"odd"})") << true;
+    QTest::newRow("no code") << QByteArray(R"({"message":"odd"})") << true;
+}
+
+void GooglePhotosUploaderTest::batchResultsDecideWhatIsRecorded() {
+    QFETCH(QByteArray, status);
+    QFETCH(bool, created);
+    GoogleFixture f;
+    for (int i = 0; i < 50; ++i)
+        f.addFile(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    f.google->batchAnswer = [status](const QStringList &tokens) {
+        return batchResults(tokens, {{2, status}});
+    };
+    UploadRun run(f);
+
+    const int expected = created ? 50 : 49;
+    QCOMPARE(run.outcome.uploaded, expected);
+    // A rejected item is a failure, and named.
+    QCOMPARE(run.outcome.failedFiles, created ? QStringList{} : QStringList{"02.jpg"});
+    QCOMPARE(run.outcome.failed, created ? 0 : 1);
+    QCOMPARE(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 02.jpg")), !created);
+    QCOMPARE(run.uploader.uploadedCount(), expected);
+    QCOMPARE(f.base.googleDB.records().contains(QStringLiteral("02.jpg")), created);
+    QCOMPARE(f.base.googleDB.records().size(), expected);
+    QVERIFY(f.base.logTexts().contains(QStringLiteral("✓ Batch uploaded: %1 items").arg(expected)));
+}
+
+void GooglePhotosUploaderTest::failedUploadsAreCountedAndTheRestGoesOn() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.jpg"));
+    f.addFile(QStringLiteral("c.jpg"));
+    f.google->emptyTokenFor = {QStringLiteral("b.jpg")};
+    UploadRun run(f);
+
+    QCOMPARE(run.outcome.uploaded, 2);
+    QCOMPARE(run.outcome.failed, 1);
+    const QList<QStringList> expected{{QStringLiteral("upload-a.jpg"), QStringLiteral("upload-c.jpg")}};
+    QCOMPARE(f.google->batches(), expected);
+    QVERIFY(f.base.engine->logLines().contains(
+        LogLine{QStringLiteral("⚠ Failed to upload b.jpg: No upload token returned from Google"),
+                LogColour::Orange}));
+    QVERIFY(!f.base.googleDB.records().contains(QStringLiteral("b.jpg")));
+}
+
+void GooglePhotosUploaderTest::batchWithoutAnyUploadIsNotCreated() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.jpg"));
+    f.google->emptyTokenFor = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    UploadRun run(f);
+    QCOMPARE(run.outcome.failed, 2);
+    QCOMPARE(f.google->batches().size(), 0);
+}
+
+void GooglePhotosUploaderTest::signedOutEveryFileFails() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.mov"));
+    f.signOut();
+    UploadRun run(f);
+
+    QCOMPARE(run.outcome.failed, 2);
+    QCOMPARE(run.outcome.uploaded, 0);
+    QCOMPARE(f.google->http.requests.size(), 0);
+    QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Failed to upload b.mov: Not signed in to Google")));
+    QVERIFY(f.base.googleDB.records().isEmpty());
+}
+
+void GooglePhotosUploaderTest::failedBatchCountsItsFilesAndTheNextBatchGoesOn() {
+    GoogleFixture f;
+    for (int i = 0; i < 55; ++i)
+        f.addFile(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    int batchCalls = 0;
+    f.google->batchAnswer = [&batchCalls](const QStringList &tokens) {
+        return ++batchCalls == 1 ? FakeResponse{500, "<html>Server error</html>"} : batchResults(tokens);
+    };
+    UploadRun run(f);
+
+    QCOMPARE(run.outcome.failed, 50);
+    QCOMPARE(run.outcome.failedFiles.size(), 50);
+    QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 49.jpg")));
+    QCOMPARE(run.outcome.uploaded, 5);
+    QCOMPARE(f.base.googleDB.records().size(), 5);
+    QJsonParseError parseError;
+    QJsonDocument::fromJson("<html>Server error</html>", &parseError);
+    QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Batch create failed: ") + parseError.errorString()));
+}
+
+void GooglePhotosUploaderTest::everyRequestAsksForAFreshToken() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.jpg"));
+    // Tokens that expire within the minute are refreshed before each use.
+    f.oauth->setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(30));
+    f.google->refreshAnswer = [&f](const RecordedRequest &) {
+        return FakeResponse{200, QStringLiteral(R"({"access_token":"refreshed-%1","expires_in":30})")
+                                     .arg(f.google->refreshCount)
+                                     .toUtf8()};
+    };
+    UploadRun run(f);
+
+    QCOMPARE(f.google->refreshCount, 3);
+    const QList<RecordedRequest> uploads = f.google->uploads();
+    QCOMPARE(uploads.at(0).header("Authorization"), QByteArray("Bearer refreshed-1"));
+    QCOMPARE(uploads.at(1).header("Authorization"), QByteArray("Bearer refreshed-2"));
+    QCOMPARE(f.google->http.requestsTo(QStringLiteral("/v1/mediaItems:batchCreate"))
+                 .first()
+                 .header("Authorization"),
+             QByteArray("Bearer refreshed-3"));
+}
+
+void GooglePhotosUploaderTest::stopEndsTheUploadBeforeTheNextFile() {
+    GoogleFixture f;
+    for (int i = 0; i < 60; ++i)
+        f.addFile(QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    f.base.googleDB.recordUploads({{QStringLiteral("55.jpg"), 0}});
+    OrvaneViewModel &engine = f.base.makeEngine();
+    f.google->http.route("POST", QStringLiteral("/v1/uploads"), [&engine](const RecordedRequest &request) {
+        if (request.header("X-Goog-Upload-File-Name") == "01.jpg")
+            engine.cancel();
+        return FakeResponse{200, "upload-" + request.header("X-Goog-Upload-File-Name"), "text/plain"};
+    });
+    UploadRun run(f);
+
+    // The tokens collected so far are still created; later batches only count what was skipped.
+    QCOMPARE(f.google->uploads().size(), 2);
+    const QList<QStringList> expected{{QStringLiteral("upload-00.jpg"), QStringLiteral("upload-01.jpg")}};
+    QCOMPARE(f.google->batches(), expected);
+    QCOMPARE(run.outcome.uploaded, 2);
+    QCOMPARE(run.outcome.skipped, 1);
+    QCOMPARE(run.outcome.failed, 0);
+}
 
 ORVANE_TEST_MAIN(GooglePhotosUploaderTest)
 #include "GooglePhotosUploaderTest.moc"

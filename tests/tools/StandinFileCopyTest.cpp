@@ -25,26 +25,28 @@ class StandinFileCopyTest : public QObject {
 
 private Q_SLOTS:
     void init();
-    void copiesOnlyTheBytes_data() { stagings(); }
+    void copiesOnlyTheBytes_data();
     void copiesOnlyTheBytes();
-    void neverReplacesAName_data() { stagings(); }
+    void neverReplacesAName_data();
     void neverReplacesAName();
-    void replacesItsOwnCopy_data() { stagings(); }
+    void replacesItsOwnCopy_data();
     void replacesItsOwnCopy();
     void missingSourceCreatesNothing();
 
 private:
-    void stagings() {
-        QTest::addColumn<FileCopy::Staging>("staging");
-        QTest::newRow("unnamed file") << FileCopy::Staging::Unnamed;
-        QTest::newRow("hidden temporary file") << FileCopy::Staging::Named;
-    }
+    void stagings();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_source;
     QString m_folder;
     QByteArray m_bytes;
 };
+
+void StandinFileCopyTest::stagings() {
+    QTest::addColumn<FileCopy::Staging>("staging");
+    QTest::newRow("unnamed file") << FileCopy::Staging::Unnamed;
+    QTest::newRow("hidden temporary file") << FileCopy::Staging::Named;
+}
 
 void StandinFileCopyTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -61,6 +63,10 @@ void StandinFileCopyTest::init() {
                                QFileDevice::FileModificationTime));
 }
 
+void StandinFileCopyTest::copiesOnlyTheBytes_data() {
+    stagings();
+}
+
 void StandinFileCopyTest::copiesOnlyTheBytes() {
     QFETCH(FileCopy::Staging, staging);
     const QString target = m_folder + QStringLiteral("/IMG_0001.JPG");
@@ -70,6 +76,10 @@ void StandinFileCopyTest::copiesOnlyTheBytes() {
     QCOMPARE(entries(m_folder), QStringList{QStringLiteral("IMG_0001.JPG")});
     // The copy is dated when it was made, as osxphotos' copies on Linux are.
     QVERIFY(QFileInfo(target).lastModified() > QDateTime::currentDateTime().addSecs(-600));
+}
+
+void StandinFileCopyTest::neverReplacesAName_data() {
+    stagings();
 }
 
 void StandinFileCopyTest::neverReplacesAName() {
@@ -82,6 +92,10 @@ void StandinFileCopyTest::neverReplacesAName() {
              qPrintable(copied.error().message));
     QCOMPARE(readFile(target), QByteArray("someone else's"));
     QCOMPARE(entries(m_folder), QStringList{QStringLiteral("IMG_0001.JPG")});
+}
+
+void StandinFileCopyTest::replacesItsOwnCopy_data() {
+    stagings();
 }
 
 void StandinFileCopyTest::replacesItsOwnCopy() {
