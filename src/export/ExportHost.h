@@ -2,7 +2,7 @@
 
 #include "export/EngineStatus.h"
 #include "export/ExportRunFields.h"
-#include "platform/LogLine.h"
+#include "platform/RunHost.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,20 +13,14 @@ class PhotoLibrary;
 class QObject;
 class SSDExportDB;
 
-// What the export subsystem needs from the object that runs it: the log, the stop
-// request, the progress fields it writes and the run's plain fields. The engine object
-// implements it; its observed fields' getters and setters carry these very names and
-// signatures, so they implement the field functions below without further code.
-class ExportHost {
+// What the export subsystem needs from the object that runs it beyond any run's log, stop
+// request and progress: the progress fields it writes and the run's plain fields. The
+// engine object implements it; its observed fields' getters and setters carry these very
+// names and signatures, so they implement the field functions below without further code.
+class ExportHost : public virtual RunHost {
 public:
-    virtual ~ExportHost() = default;
-
-    virtual void appendLog(const QString &text, LogColour colour) = 0;
-    virtual bool isCancelled() const = 0;
     // Calls `callback` in `receiver`'s thread whenever a stop is requested.
     virtual void onStopRequested(QObject *receiver, std::function<void()> callback) = 0;
-    // The object a run lives in: a run that finds it gone after a wait ends at once.
-    virtual QObject *runOwner() = 0;
 
     virtual PhotoLibrary &library() const = 0;
     virtual SSDExportDB &ssdExportDB() const = 0;
@@ -36,8 +30,6 @@ public:
     virtual void setEngineStatus(const EngineStatus &value) = 0;
 
     // Run progress
-    virtual void setProgress(const double &value) = 0;
-    virtual void setProgressLabel(const QString &value) = 0;
     virtual void setAvailableSpaceGB(const double &value) = 0;
     virtual qint64 exportedCount() const = 0;
     virtual void setExportedCount(const qint64 &value) = 0;
