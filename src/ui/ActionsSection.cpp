@@ -1,0 +1,199 @@
+#include "ui/ActionsSection.h"
+
+#include "engine/OrvaneViewModel.h"
+#include "ui/ButtonStyles.h"
+#include "ui/DeletionDialogs.h"
+#include "ui/ExportProgressView.h"
+#include "ui/InfoBanner.h"
+#include "ui/SpinnerView.h"
+#include "ui/SymbolLabel.h"
+#include "ui/Theme.h"
+#include "ui/TintedBox.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(const QString &text, const QString &objectName) {
+    auto *result = new QPushButton(text);
+    result->setObjectName(objectName);
+    return result;
+}
+
+} // namespace
+
+ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
+    : QWidget(parent)
+    , m_vm(vm)
+    , m_engineNotInstalled(new InfoBanner(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(),
+                                          QStringLiteral("Export engine not installed"),
+                                          QStringLiteral("Will be installed automatically on first export.")))
+    , m_engineInstalling(buildInstallingRow())
+    , m_engineFailed(buildEngineFailedBox())
+    , m_storageHint(new InfoBanner(QStringLiteral("externaldrive.badge.icloud"), Theme::systemBlue(),
+                                   QStringLiteral("Enable Optimise Mac Storage"),
+                                   QStringLiteral("Go to Photos > Settings > iCloud and turn on Optimise Mac "
+                                                  "Storage. This lets Orvane download in chunks without "
+                                                  "filling your Mac.")))
+    , m_scan(button(QStringLiteral("Scan library"), QStringLiteral("scanButton")))
+    , m_stop(button(QStringLiteral("Stop"), QStringLiteral("stopButton")))
+    , m_export(button({}, QStringLiteral("exportButton")))
+    , m_delete(button(QStringLiteral("Delete from iCloud"), QStringLiteral("deleteButton")))
+    , m_progress(new ExportProgressView(vm)) {
+    m_engineNotInstalled->setObjectName(QStringLiteral("engineNotInstalled"));
+    m_storageHint->setObjectName(QStringLiteral("storageHint"));
+    m_progress->setObjectName(QStringLiteral("exportProgress"));
+    m_scan->setShortcut(QKeySequence::Refresh);
+    m_scan->setToolTip(QStringLiteral("Scan library (%1)")
+                           .arg(QKeySequence(QKeySequence::Refresh).toString(QKeySequence::NativeText)));
+    RedButtonStyle::apply(m_stop);
+    PrimaryButtonStyle::apply(m_export);
+    RedButtonStyle::apply(m_delete);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    for (QPushButton *each : {m_scan, m_stop, m_export, m_delete})
+        buttons->addWidget(each);
+    buttons->addStretch();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(m_engineNotInstalled);
+    column->addWidget(m_engineInstalling);
+    column->addWidget(m_engineFailed);
+    column->addWidget(m_storageHint);
+    column->addLayout(buttons);
+    column->addWidget(m_progress);
+
+    // The engine's jobs run on their own; the window only starts them.
+    connect(m_scan, &QPushButton::clicked, &m_vm, &OrvaneViewModel::startScan);
+    connect(m_stop, &QPushButton::clicked, &m_vm, &OrvaneViewModel::cancel);
+    connect(m_export, &QPushButton::clicked, this, [this] { m_vm.startExport(); });
+    connect(m_delete, &QPushButton::clicked, &m_vm, &OrvaneViewModel::requestDelete);
+
+    const auto refreshOn = [this](auto signal) {
+        connect(&m_vm, signal, this, &ActionsSection::refresh);
+    };
+    refreshOn(&OrvaneViewModel::engineStatusChanged);
+    refreshOn(&OrvaneViewModel::statsChanged);
+    refreshOn(&OrvaneViewModel::localOnlyChanged);
+    refreshOn(&OrvaneViewModel::phaseChanged);
+    refreshOn(&OrvaneViewModel::exportDestinationChanged);
+    refreshOn(&OrvaneViewModel::destinationURLChanged);
+    refreshOn(&OrvaneViewModel::exportVerifiedChanged);
+    refreshOn(&OrvaneViewModel::historyRunsChanged);
+    connect(&m_vm, &OrvaneViewModel::showDeleteConfirmChanged, this, &ActionsSection::presentDeleteConfirm);
+    connect(&m_vm, &OrvaneViewModel::showGooglePhotosDeleteWarningChanged, this,
+            &ActionsSection::presentGoogleOnlyWarning);
+    refresh();
+}
+
+QWidget *ActionsSection::buildInstallingRow() {
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("engineInstalling"));
+    auto *text = new QLabel(QStringLiteral("Installing export engine…"));
+    text->setFont(Theme::font(12));
+    Theme::setTextColour(text, Theme::secondaryText());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new SpinnerView(14));
+    layout->addWidget(text);
+    layout->addStretch();
+    return row;
+}
+
+QWidget *ActionsSection::buildEngineFailedBox() {
+    auto *box = new TintedBox(Theme::withOpacity(Theme::red(), 0.05), Theme::withOpacity(Theme::red(), 0.2));
+    box->setObjectName(QStringLiteral("engineFailed"));
+    auto *title = new QLabel(QStringLiteral("Engine failed"));
+    title->setFont(Theme::font(12, QFont::DemiBold));
+    m_engineFailedMessage = new QLabel;
+    m_engineFailedMessage->setObjectName(QStringLiteral("engineFailedMessage"));
+    m_engineFailedMessage->setFont(Theme::font(11));
+    m_engineFailedMessage->setWordWrap(true);
+    m_engineFailedMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Theme::setTextColour(m_engineFailedMessage, Theme::secondaryText());
+    auto *retry = button(QStringLiteral("Retry"), QStringLiteral("retryButton"));
+    connect(retry, &QPushButton::clicked, this, [this] { m_vm.installEngineIfNeeded(); });
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(m_engineFailedMessage);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new SymbolLabel(QStringLiteral("xmark.circle.fill"), Theme::red(), 18), 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    row->addWidget(retry, 0, Qt::AlignVCenter);
+    return box;
+}
+
+void ActionsSection::refresh() {
+    const EngineStatus status = m_vm.engineStatus();
+    m_engineNotInstalled->setVisible(status.kind == EngineStatus::NotInstalled);
+    m_engineInstalling->setVisible(status.kind == EngineStatus::Installing);
+    m_engineFailed->setVisible(status.kind == EngineStatus::Failed);
+    m_engineFailedMessage->setText(status.message);
+
+    m_storageHint->setVisible(m_vm.stats().optimisedOnly >= 1 && !m_vm.localOnly());
+
+    const AppPhase phase = m_vm.phase();
+    const bool running = phase == AppPhase::Running;
+    m_scan->setEnabled(phase != AppPhase::Scanning && !running);
+    m_stop->setVisible(running);
+    m_export->setText(m_vm.exportDestination() == ExportDestination::GooglePhotos
+                          ? QStringLiteral("Export to Google Photos")
+                          : QStringLiteral("Export to SSD"));
+    m_export->setEnabled(m_vm.canExport() && !running);
+    m_delete->setEnabled(m_vm.canDelete() && !running);
+    m_progress->setVisible(running || phase == AppPhase::Done);
+}
+
+void ActionsSection::presentDeleteConfirm() {
+    if (!m_vm.showDeleteConfirm()) {
+        if (m_deleteConfirm)
+            m_deleteConfirm->close();
+        return;
+    }
+    if (m_deleteConfirm)
+        return;
+    present(
+        m_deleteConfirm, makeDeleteConfirmDialog(m_vm, this), [this] { m_vm.startDeletion(false); },
+        [this] { m_vm.setShowDeleteConfirm(false); });
+}
+
+void ActionsSection::presentGoogleOnlyWarning() {
+    if (!m_vm.showGooglePhotosDeleteWarning()) {
+        if (m_googleOnlyWarning)
+            m_googleOnlyWarning->close();
+        return;
+    }
+    if (m_googleOnlyWarning)
+        return;
+    present(
+        m_googleOnlyWarning, makeGoogleOnlyWarningDialog(m_vm, this), [this] { m_vm.startDeletion(true); },
+        [this] { m_vm.setShowGooglePhotosDeleteWarning(false); });
+}
+
+void ActionsSection::present(QPointer<QMessageBox> &slot, QMessageBox *box, std::function<void()> confirm,
+                             std::function<void()> cancel) {
+    slot = box;
+    connect(box, &QMessageBox::finished, this, [box, &slot, confirm, cancel] {
+        // Forget the box first: the engine's answer closes nothing twice.
+        slot = nullptr;
+        box->deleteLater();
+        if (confirmedDeletion(*box))
+            confirm();
+        else
+            cancel();
+    });
+    box->open();
+}

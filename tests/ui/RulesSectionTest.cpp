@@ -1,0 +1,292 @@
+#include "ui/RulesSection.h"
+#include "EngineFixture.h"
+#include "WidgetTestMain.h"
+#include "ui/AlbumRow.h"
+#include "ui/RuleToggle.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+// An engine over the scripted library and the panel over it, on screen.
+struct RulesFixture {
+    RulesFixture()
+        : vm(engine.makeEngine())
+        , section(vm) {
+        engine.library.albums = {{QStringLiteral("album-1"), QStringLiteral("Holidays")},
+                                 {QStringLiteral("album-2"), QStringLiteral("Family")}};
+        section.resize(480, 700);
+        section.show();
+    }
+
+    RuleToggle *toggle(const char *name) const { return section.findChild<RuleToggle *>(name); }
+    template <typename T> T *child(const char *name) const { return section.findChild<T *>(name); }
+    void flip(const char *name) const { QTest::mouseClick(toggle(name)->toggleSwitch(), Qt::LeftButton); }
+    QList<AlbumRow *> albumRows() const { return section.findChildren<AlbumRow *>(); }
+
+    EngineFixture engine;
+    OrvaneViewModel &vm;
+    RulesSection section;
+};
+
+} // namespace
+
+class RulesSectionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void photosOnlyAndVideosOnlyExcludeEachOther_data();
+    void photosOnlyAndVideosOnlyExcludeEachOther();
+    void spaceFlipsAFocusedSwitch();
+    void everyRuleEditMarksTheScanStale_data();
+    void everyRuleEditMarksTheScanStale();
+    void ruleEditBeforeAScanMarksNothing();
+    void sliderShowsAgeAndCutoff_data();
+    void sliderShowsAgeAndCutoff();
+    void subtitlesFollowTheScan_data();
+    void subtitlesFollowTheScan();
+    void albumChooserOpensWithLoadedAlbumsAndCloses();
+    void albumRowsToggleProtection();
+    void protectingAllAlbumsClosesTheOpenList();
+    void lockedRulesCannotBeChanged();
+};
+
+void RulesSectionTest::photosOnlyAndVideosOnlyExcludeEachOther_data() {
+    QTest::addColumn<bool>("videosBefore");
+    QTest::addColumn<bool>("photosBefore");
+    QTest::addColumn<QByteArray>("pressed");
+    QTest::addColumn<bool>("videosAfter");
+    QTest::addColumn<bool>("photosAfter");
+    QTest::newRow("photos on while videos on")
+        << true << false << QByteArray("photosOnlyToggle") << false << true;
+    QTest::newRow("videos on while photos on")
+        << false << true << QByteArray("videosOnlyToggle") << true << false;
+    QTest::newRow("videos on from neither")
+        << false << false << QByteArray("videosOnlyToggle") << true << false;
+    QTest::newRow("photos off touches only itself")
+        << false << true << QByteArray("photosOnlyToggle") << false << false;
+}
+
+void RulesSectionTest::photosOnlyAndVideosOnlyExcludeEachOther() {
+    QFETCH(bool, videosBefore);
+    QFETCH(bool, photosBefore);
+    QFETCH(QByteArray, pressed);
+    QFETCH(bool, videosAfter);
+    QFETCH(bool, photosAfter);
+    RulesFixture f;
+    f.vm.setVideosOnly(videosBefore);
+    f.vm.setPhotosOnly(photosBefore);
+
+    f.flip(pressed.constData());
+
+    QCOMPARE(f.vm.videosOnly(), videosAfter);
+    QCOMPARE(f.vm.photosOnly(), photosAfter);
+    QCOMPARE(f.toggle("videosOnlyToggle")->isOn(), videosAfter);
+    QCOMPARE(f.toggle("photosOnlyToggle")->isOn(), photosAfter);
+}
+
+void RulesSectionTest::spaceFlipsAFocusedSwitch() {
+    RulesFixture f;
+    ToggleSwitch *favourites = f.toggle("favouritesToggle")->toggleSwitch();
+    QCOMPARE(favourites->accessibleName(), QStringLiteral("Protect favourites"));
+    QVERIFY(f.vm.skipFavourites());
+    favourites->setFocus();
+    QTest::keyClick(favourites, Qt::Key_Space);
+    QVERIFY(!f.vm.skipFavourites());
+    QVERIFY(!favourites->isChecked());
+}
+
+void RulesSectionTest::everyRuleEditMarksTheScanStale_data() {
+    QTest::addColumn<QByteArray>("control");
+    QTest::newRow("favourites") << QByteArray("favouritesToggle");
+    QTest::newRow("videos only") << QByteArray("videosOnlyToggle");
+    QTest::newRow("photos only") << QByteArray("photosOnlyToggle");
+    QTest::newRow("skip iCloud downloads") << QByteArray("localOnlyToggle");
+    QTest::newRow("protect album photos") << QByteArray("protectAlbumsToggle");
+    QTest::newRow("age slider") << QByteArray("ageSlider");
+    QTest::newRow("album choice") << QByteArray("album");
+}
+
+void RulesSectionTest::everyRuleEditMarksTheScanStale() {
+    QFETCH(QByteArray, control);
+    RulesFixture f;
+    f.engine.scan();
+    QVERIFY(!f.vm.settingsChangedAfterScan());
+
+    if (control == "ageSlider") {
+        QTest::keyClick(f.child<QSlider>("ageSlider"), Qt::Key_Right);
+        QCOMPARE(f.vm.sliderValue(), 4.0);
+    } else if (control == "album") {
+        f.vm.setProtectAllAlbums(false);
+        QTest::mouseClick(f.child<QPushButton>("albumPickerButton"), Qt::LeftButton);
+        QTRY_COMPARE(f.albumRows().size(), 2);
+        QTest::mouseClick(f.albumRows().first(), Qt::LeftButton);
+    } else {
+        f.flip(control.constData());
+    }
+    QVERIFY(f.vm.settingsChangedAfterScan());
+}
+
+void RulesSectionTest::ruleEditBeforeAScanMarksNothing() {
+    RulesFixture f;
+    f.flip("localOnlyToggle");
+    QVERIFY(f.vm.localOnly());
+    QVERIFY(!f.vm.settingsChangedAfterScan());
+}
+
+void RulesSectionTest::sliderShowsAgeAndCutoff_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<int>("daysBack");
+    QTest::newRow("youngest") << 0 << "6 months" << 182;
+    QTest::newRow("one year") << 1 << "1 year" << 365;
+    QTest::newRow("start value") << 3 << "2 years" << 730;
+    QTest::newRow("oldest") << 39 << "20 years" << 7300;
+}
+
+void RulesSectionTest::sliderShowsAgeAndCutoff() {
+    QFETCH(int, index);
+    QFETCH(QString, age);
+    QFETCH(int, daysBack);
+    RulesFixture f;
+    auto *slider = f.child<QSlider>("ageSlider");
+    QCOMPARE(slider->maximum(), 39);
+    slider->setValue(index);
+
+    QCOMPARE(f.vm.sliderValue(), double(index));
+    QCOMPARE(f.child<QLabel>("ageLabel")->text(), age);
+    const QString month =
+        QLocale().toString(QDate::currentDate().addDays(-daysBack), QStringLiteral("MMM yyyy"));
+    QCOMPARE(f.child<QLabel>("cutoffLine")->text(),
+             QStringLiteral("Photos and videos taken before ") + month + QStringLiteral(" will be eligible"));
+}
+
+void RulesSectionTest::subtitlesFollowTheScan_data() {
+    QTest::addColumn<LibraryStats>("stats");
+    QTest::addColumn<bool>("protectAll");
+    QTest::addColumn<QString>("favourites");
+    QTest::addColumn<QString>("localOnly");
+    QTest::addColumn<QString>("albums");
+    QTest::newRow("before a scan") << LibraryStats{} << true
+                                   << "Favourited photos won't be archived or deleted"
+                                   << "Only archive photos already downloaded to this Mac"
+                                   << "0 photos in albums won't be archived or deleted";
+    QTest::newRow("grouped counts")
+        << LibraryStats{.favourited = 1234, .inAlbum = 56789, .readyOriginals = 1500, .optimisedOnly = 2500}
+        << true << "1,234 ♥ photos won't be archived or deleted"
+        << "Only archive 1,500 photos already on this Mac — skip the 2,500 stored only in iCloud"
+        << "56,789 photos in albums won't be archived or deleted";
+    QTest::newRow("one favourite, chosen albums")
+        << LibraryStats{.favourited = 1, .inAlbum = 3, .readyOriginals = 0, .optimisedOnly = 1} << false
+        << "1 ♥ photos won't be archived or deleted"
+        << "Only archive 0 photos already on this Mac — skip the 1 stored only in iCloud"
+        << "Choose which albums to protect below";
+}
+
+void RulesSectionTest::subtitlesFollowTheScan() {
+    QFETCH(LibraryStats, stats);
+    QFETCH(bool, protectAll);
+    QFETCH(QString, favourites);
+    QFETCH(QString, localOnly);
+    QFETCH(QString, albums);
+    RulesFixture f;
+    f.vm.setStats(stats);
+    f.vm.setProtectAllAlbums(protectAll);
+
+    QCOMPARE(f.toggle("favouritesToggle")->subtitle(), favourites);
+    QCOMPARE(f.toggle("localOnlyToggle")->subtitle(), localOnly);
+    QCOMPARE(f.toggle("protectAlbumsToggle")->subtitle(), albums);
+    QCOMPARE(f.toggle("videosOnlyToggle")->subtitle(),
+             QStringLiteral("Archive videos only — photos will be ignored"));
+    QCOMPARE(f.toggle("photosOnlyToggle")->subtitle(),
+             QStringLiteral("Archive photos only — videos will be ignored"));
+}
+
+void RulesSectionTest::albumChooserOpensWithLoadedAlbumsAndCloses() {
+    RulesFixture f;
+    auto *chooser = f.child<QWidget>("albumChooser");
+    auto *button = f.child<QPushButton>("albumPickerButton");
+    auto *list = f.child<QWidget>("albumList");
+    QVERIFY(!chooser->isVisible()); // every album is protected
+
+    f.flip("protectAlbumsToggle");
+    QVERIFY(chooser->isVisible());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Choose albums…"));
+    QCOMPARE(f.child<QLabel>("albumSummary")->text(),
+             QStringLiteral("No albums protected — all album photos are eligible"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(f.vm.showAlbumPicker());
+    QVERIFY(list->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Done"));
+    QTRY_COMPARE(f.albumRows().size(), 2); // the albums the library answered with
+    QCOMPARE(f.albumRows().first()->text(), QStringLiteral("Holidays"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!f.vm.showAlbumPicker());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Choose albums…"));
+}
+
+void RulesSectionTest::albumRowsToggleProtection() {
+    RulesFixture f;
+    f.vm.setProtectAllAlbums(false);
+    QTest::mouseClick(f.child<QPushButton>("albumPickerButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.albumRows().size(), 2);
+    AlbumRow *holidays = f.albumRows().at(0);
+    AlbumRow *family = f.albumRows().at(1);
+    auto *summary = f.child<QLabel>("albumSummary");
+    QCOMPARE(holidays->statusText(), QStringLiteral("Eligible for archiving"));
+
+    QTest::mouseClick(holidays, Qt::LeftButton);
+    QCOMPARE(f.vm.albumsToSkip(), StringSet{QStringLiteral("album-1")});
+    QCOMPARE(holidays->statusText(), QStringLiteral("Protected"));
+    QCOMPARE(summary->text(), QStringLiteral("1 album protected from archiving"));
+
+    QTest::mouseClick(family, Qt::LeftButton);
+    QCOMPARE(summary->text(), QStringLiteral("2 albums protected from archiving"));
+
+    QTest::mouseClick(holidays, Qt::LeftButton);
+    QCOMPARE(f.vm.albumsToSkip(), StringSet{QStringLiteral("album-2")});
+    QCOMPARE(holidays->statusText(), QStringLiteral("Eligible for archiving"));
+    QCOMPARE(family->statusText(), QStringLiteral("Protected"));
+}
+
+void RulesSectionTest::protectingAllAlbumsClosesTheOpenList() {
+    RulesFixture f;
+    f.vm.setProtectAllAlbums(false);
+    QTest::mouseClick(f.child<QPushButton>("albumPickerButton"), Qt::LeftButton);
+    QVERIFY(f.child<QWidget>("albumList")->isVisible());
+
+    f.flip("protectAlbumsToggle");
+    QVERIFY(f.vm.protectAllAlbums());
+    QVERIFY(!f.vm.showAlbumPicker());
+    QVERIFY(!f.child<QWidget>("albumChooser")->isVisible());
+}
+
+void RulesSectionTest::lockedRulesCannotBeChanged() {
+    RulesFixture f;
+    auto *banner = f.child<QWidget>("lockBanner");
+    auto *area = f.child<QWidget>("rulesArea");
+    QVERIFY(!banner->isVisible());
+    QVERIFY(area->isEnabled());
+
+    f.vm.setExportVerified(true);
+    QVERIFY(banner->isVisible());
+    QVERIFY(!area->isEnabled());
+    QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(area->graphicsEffect())->opacity(), 0.5);
+    f.flip("favouritesToggle");
+    QVERIFY(f.vm.skipFavourites());
+
+    f.vm.setExportVerified(false);
+    QVERIFY(area->isEnabled());
+    QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(area->graphicsEffect())->opacity(), 1.0);
+}
+
+ORVANE_WIDGET_TEST_MAIN(RulesSectionTest)
+#include "RulesSectionTest.moc"
