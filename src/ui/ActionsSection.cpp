@@ -33,8 +33,6 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     , m_engineNotInstalled(new InfoBanner(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(),
                                           QStringLiteral("Export engine not installed"),
                                           QStringLiteral("Will be installed automatically on first export.")))
-    , m_engineInstalling(buildInstallingRow())
-    , m_engineFailed(buildEngineFailedBox())
     , m_storageHint(new InfoBanner(QStringLiteral("externaldrive.badge.icloud"), Theme::systemBlue(),
                                    QStringLiteral("Enable Optimise Mac Storage"),
                                    QStringLiteral("Go to Photos > Settings > iCloud and turn on Optimise Mac "
@@ -45,6 +43,8 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     , m_export(button({}, QStringLiteral("exportButton")))
     , m_delete(button(QStringLiteral("Delete from iCloud"), QStringLiteral("deleteButton")))
     , m_progress(new ExportProgressView(vm)) {
+    m_engineInstalling = buildInstallingRow();
+    m_engineFailed = buildEngineFailedBox();
     m_engineNotInstalled->setObjectName(QStringLiteral("engineNotInstalled"));
     m_storageHint->setObjectName(QStringLiteral("storageHint"));
     m_progress->setObjectName(QStringLiteral("exportProgress"));

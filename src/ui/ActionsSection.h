@@ -32,8 +32,8 @@ private:
 
     OrvaneViewModel &m_vm;
     InfoBanner *m_engineNotInstalled;
-    QWidget *m_engineInstalling;
-    QWidget *m_engineFailed;
+    QWidget *m_engineInstalling = nullptr;
+    QWidget *m_engineFailed = nullptr;
     QLabel *m_engineFailedMessage = nullptr;
     InfoBanner *m_storageHint;
     QPushButton *m_scan;

@@ -1,5 +1,6 @@
 #include "ui/ActionsSection.h"
 #include "EngineFixture.h"
+#include "ScanCounts.h"
 #include "WidgetTestMain.h"
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
@@ -103,6 +104,7 @@ void ActionsSectionTest::retryInstallsTheEngineAgain() {
     ActionsFixture f;
     QTemporaryFile osxphotos; // an engine of the user's choosing is found at once
     QVERIFY(osxphotos.open());
+    QVERIFY(osxphotos.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     Config::setOverride(PreferenceKeys::osxphotosPath, osxphotos.fileName());
     f.vm.setEngineStatus(EngineStatus::failed(QStringLiteral("Failed to create venv: disk full")));
 
@@ -131,7 +133,7 @@ void ActionsSectionTest::buttonsFollowThePhase() {
     ActionsFixture f;
     // Export and delete would be allowed but for a run.
     f.vm.setExportDestination(ExportDestination::GooglePhotos);
-    f.vm.setStats(LibraryStats{.readyOriginals = 5});
+    f.vm.setStats(scanStats({.readyOriginals = 5}));
     f.verifiedExport();
     f.vm.setPhase(phase);
 
@@ -159,13 +161,13 @@ void ActionsSectionTest::exportFollowsDestinationAndEligibleCount_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("Google Photos needs no folder")
-        << true << false << LibraryStats{.optimisedOnly = 2} << false << "Export to Google Photos" << true;
+        << true << false << scanStats({.optimisedOnly = 2}) << false << "Export to Google Photos" << true;
     QTest::newRow("drive without a folder")
-        << false << false << LibraryStats{.readyOriginals = 2} << false << "Export to SSD" << false;
+        << false << false << scanStats({.readyOriginals = 2}) << false << "Export to SSD" << false;
     QTest::newRow("drive with a folder")
-        << false << true << LibraryStats{.readyOriginals = 2} << false << "Export to SSD" << true;
+        << false << true << scanStats({.readyOriginals = 2}) << false << "Export to SSD" << true;
     QTest::newRow("only iCloud originals, skipped")
-        << false << true << LibraryStats{.optimisedOnly = 9} << true << "Export to SSD" << false;
+        << false << true << scanStats({.optimisedOnly = 9}) << true << "Export to SSD" << false;
 }
 
 void ActionsSectionTest::exportFollowsDestinationAndEligibleCount() {
@@ -194,7 +196,7 @@ void ActionsSectionTest::storageHintVanishesWithSkipICloudDownloads() {
     auto *hint = f.child<InfoBanner>("storageHint");
     QVERIFY(!hint->isVisible());
 
-    f.vm.setStats(LibraryStats{.readyOriginals = 3, .optimisedOnly = 1});
+    f.vm.setStats(scanStats({.readyOriginals = 3, .optimisedOnly = 1}));
     QVERIFY(hint->isVisible());
     QCOMPARE(hint->title(), QStringLiteral("Enable Optimise Mac Storage"));
 

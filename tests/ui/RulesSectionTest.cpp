@@ -1,5 +1,6 @@
 #include "ui/RulesSection.h"
 #include "EngineFixture.h"
+#include "ScanCounts.h"
 #include "WidgetTestMain.h"
 #include "ui/AlbumRow.h"
 #include "ui/RuleToggle.h"
@@ -176,12 +177,12 @@ void RulesSectionTest::subtitlesFollowTheScan_data() {
                                    << "Only archive photos already downloaded to this Mac"
                                    << "0 photos in albums won't be archived or deleted";
     QTest::newRow("grouped counts")
-        << LibraryStats{.favourited = 1234, .inAlbum = 56789, .readyOriginals = 1500, .optimisedOnly = 2500}
+        << scanStats({.favourited = 1234, .inAlbum = 56789, .readyOriginals = 1500, .optimisedOnly = 2500})
         << true << "1,234 ♥ photos won't be archived or deleted"
         << "Only archive 1,500 photos already on this Mac — skip the 2,500 stored only in iCloud"
         << "56,789 photos in albums won't be archived or deleted";
     QTest::newRow("one favourite, chosen albums")
-        << LibraryStats{.favourited = 1, .inAlbum = 3, .readyOriginals = 0, .optimisedOnly = 1} << false
+        << scanStats({.favourited = 1, .inAlbum = 3, .readyOriginals = 0, .optimisedOnly = 1}) << false
         << "1 ♥ photos won't be archived or deleted"
         << "Only archive 0 photos already on this Mac — skip the 1 stored only in iCloud"
         << "Choose which albums to protect below";

@@ -50,3 +50,4 @@ QList<Scene> shellScenes();
 QList<Scene> screensScenes();
 QList<Scene> readoutScenes();
 QList<Scene> authScenes();
+QList<Scene> rulesScenes();

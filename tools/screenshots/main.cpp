@@ -18,6 +18,7 @@ static QList<Scene> allScenes() {
     scenes += screensScenes();
     scenes += readoutScenes();
     scenes += authScenes();
+    scenes += rulesScenes();
     return scenes;
 }
 
