@@ -54,6 +54,8 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     RedButtonStyle::apply(m_stop);
     PrimaryButtonStyle::apply(m_export);
     RedButtonStyle::apply(m_delete);
+    // The platform's own look, as tall as its styled neighbours.
+    m_scan->setMinimumHeight(m_export->sizeHint().height());
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -70,6 +72,7 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     column->addWidget(m_storageHint);
     column->addLayout(buttons);
     column->addWidget(m_progress);
+    column->addStretch();
 
     // The engine's jobs run on their own; the window only starts them.
     connect(m_scan, &QPushButton::clicked, &m_vm, &OrvaneViewModel::startScan);

@@ -16,6 +16,9 @@ AlbumRow::AlbumRow(const QString &albumId, const QString &title, QWidget *parent
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover); // repaint as the pointer comes and goes
+    // A button's labels would take the button text colour; these are plain text.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setText(title);
     m_title->setFont(Theme::font(12));
     m_status->setFont(Theme::font(11));
@@ -35,7 +38,7 @@ AlbumRow::AlbumRow(const QString &albumId, const QString &title, QWidget *parent
 void AlbumRow::setProtected(bool isProtected) {
     m_lock->setVisible(isProtected);
     m_status->setText(isProtected ? QStringLiteral("Protected") : QStringLiteral("Eligible for archiving"));
-    Theme::setTextColour(m_status, isProtected ? Theme::deepBlue() : Theme::secondaryText());
+    Theme::setTextColour(m_status, isProtected ? Theme::primaryText() : Theme::secondaryText());
     setAccessibleName(text() + QStringLiteral(", ") + m_status->text());
 }
 

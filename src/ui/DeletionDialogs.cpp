@@ -2,6 +2,7 @@
 
 #include "engine/DeletionPrompts.h"
 #include "engine/OrvaneViewModel.h"
+#include "ui/Theme.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +14,14 @@ QMessageBox *confirmation(const QString &title, const QString &message, const QS
     auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
     box->setInformativeText(message);
     box->setTextFormat(Qt::PlainText);
-    box->addButton(deleteLabel, QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("confirmDelete"));
+    // The question stands out above its explanation, as a title does.
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: 600; }"));
+    QPushButton *destroy = box->addButton(deleteLabel, QMessageBox::DestructiveRole);
+    destroy->setObjectName(QStringLiteral("confirmDelete"));
+    // The platform's button, its label red as a destructive action's is.
+    QPalette red = destroy->palette();
+    red.setColor(QPalette::ButtonText, Theme::red());
+    destroy->setPalette(red);
     QPushButton *cancel = box->addButton(cancelLabel, QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelDelete"));
     box->setEscapeButton(cancel);

@@ -119,6 +119,7 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     column->addWidget(new SectionLabel(QStringLiteral("Rules")));
     column->addWidget(m_lockBanner);
     column->addWidget(m_rulesArea);
+    column->addStretch();
 
     connect(m_favourites, &RuleToggle::switched, this, [this](bool on) {
         m_vm.setSkipFavourites(on);
