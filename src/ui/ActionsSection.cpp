@@ -88,9 +88,8 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     refreshOn(&OrvaneViewModel::localOnlyChanged);
     refreshOn(&OrvaneViewModel::phaseChanged);
     refreshOn(&OrvaneViewModel::exportDestinationChanged);
-    refreshOn(&OrvaneViewModel::destinationURLChanged);
-    refreshOn(&OrvaneViewModel::exportVerifiedChanged);
-    refreshOn(&OrvaneViewModel::historyRunsChanged);
+    refreshOn(&OrvaneViewModel::canExportChanged);
+    refreshOn(&OrvaneViewModel::canDeleteChanged);
     connect(&m_vm, &OrvaneViewModel::showDeleteConfirmChanged, this, &ActionsSection::presentDeleteConfirm);
     connect(&m_vm, &OrvaneViewModel::showGooglePhotosDeleteWarningChanged, this,
             &ActionsSection::presentGoogleOnlyWarning);

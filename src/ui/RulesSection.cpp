@@ -228,6 +228,8 @@ void RulesSection::connectEngine() {
     };
     refreshOn(&OrvaneViewModel::exportVerifiedChanged);
     refreshOn(&OrvaneViewModel::sliderValueChanged);
+    refreshOn(&OrvaneViewModel::ageLabelChanged);
+    refreshOn(&OrvaneViewModel::cutoffDateChanged);
     refreshOn(&OrvaneViewModel::statsChanged);
     refreshOn(&OrvaneViewModel::skipFavouritesChanged);
     refreshOn(&OrvaneViewModel::videosOnlyChanged);

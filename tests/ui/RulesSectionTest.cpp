@@ -52,6 +52,7 @@ private Q_SLOTS:
     void subtitlesFollowTheScan();
     void albumChooserOpensWithLoadedAlbumsAndCloses();
     void albumRowsToggleProtection();
+    void tabReachesTheAlbumRowsAfterTheirButton();
     void protectingAllAlbumsClosesTheOpenList();
     void lockedRulesCannotBeChanged();
 };
@@ -256,6 +257,21 @@ void RulesSectionTest::albumRowsToggleProtection() {
     QCOMPARE(f.vm.albumsToSkip(), StringSet{QStringLiteral("album-2")});
     QCOMPARE(holidays->statusText(), QStringLiteral("Eligible for archiving"));
     QCOMPARE(family->statusText(), QStringLiteral("Protected"));
+}
+
+void RulesSectionTest::tabReachesTheAlbumRowsAfterTheirButton() {
+    RulesFixture f;
+    f.vm.setProtectAllAlbums(false);
+    auto *button = f.child<QPushButton>("albumPickerButton");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(f.albumRows().size(), 2); // rows made after the panel
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Tab);
+    QCOMPARE(f.section.focusWidget(), f.albumRows().at(0));
+    QTest::keyClick(f.albumRows().at(0), Qt::Key_Tab);
+    QCOMPARE(f.section.focusWidget(), f.albumRows().at(1));
+    QTest::keyClick(f.albumRows().at(1), Qt::Key_Space);
+    QCOMPARE(f.vm.albumsToSkip(), StringSet{QStringLiteral("album-2")});
 }
 
 void RulesSectionTest::protectingAllAlbumsClosesTheOpenList() {
