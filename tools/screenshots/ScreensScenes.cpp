@@ -78,7 +78,9 @@ QWidget *settings(SceneContext &context, Account account, bool libraryProblem) {
     const QString library = QStringLiteral("/home/ann/Pictures/Photos Library.photoslibrary");
     vm.setPhotosLibraryPath(library);
     vm.setLibraryProblem(libraryProblem ? QStringLiteral("No Photos library at ") + library : QString());
-    return new SettingsView(auth, vm);
+    auto *view = new SettingsView(auth, vm);
+    Config::clearOverrides(); // the view has read them; later scenes start from the usual settings
+    return view;
 }
 
 } // namespace
