@@ -24,6 +24,23 @@ PhotoAsset photoAsset(const AssetRecord &record) {
     return asset;
 }
 
+bool listedIn(const AssetRecord &asset, const QSet<QString> &deleted, bool includeAllBurstAssets) {
+    return asset.inUserLibrary(includeAllBurstAssets) &&
+           (deleted.isEmpty() || !deleted.contains(asset.localIdentifier));
+}
+
+QList<PhotoAsset> listedAssets(const SnapshotPointer &snapshot, const QSet<QString> &deleted,
+                               bool includeAllBurstAssets) {
+    QList<PhotoAsset> assets;
+    assets.reserve(snapshot->libraryOrder.size());
+    for (const qint32 row : snapshot->libraryOrder) {
+        const AssetRecord &record = snapshot->assets.at(row);
+        if (listedIn(record, deleted, includeAllBurstAssets))
+            assets.append(photoAsset(record));
+    }
+    return assets;
+}
+
 QString displayName(const AssetRecord &record) {
     return record.originalFilename.isEmpty() ? record.fileName : record.originalFilename;
 }
@@ -93,8 +110,7 @@ QCoro::Task<Authorization> PhotosLibraryReader::requestAuthorization(AccessLevel
 // --- Queries ------------------------------------------------------------------------
 
 bool PhotosLibraryReader::isListed(const AssetRecord &asset, bool includeAllBurstAssets) const {
-    return asset.inUserLibrary(includeAllBurstAssets) &&
-           (m_deleted.isEmpty() || !m_deleted.contains(asset.localIdentifier));
+    return listedIn(asset, m_deleted, includeAllBurstAssets);
 }
 
 const AssetRecord *PhotosLibraryReader::find(const PhotoAsset &asset) const {
@@ -111,14 +127,9 @@ const AssetRecord *PhotosLibraryReader::find(const PhotoAsset &asset) const {
 QCoro::Task<Result<QList<PhotoAsset>>> PhotosLibraryReader::fetchAssets(bool includeAllBurstAssets) {
     if (const Status loaded = co_await ensureLoaded(); !loaded)
         co_return loaded.error();
-    QList<PhotoAsset> assets;
-    assets.reserve(m_snapshot->libraryOrder.size());
-    for (const qint32 row : m_snapshot->libraryOrder) {
-        const AssetRecord &record = m_snapshot->assets.at(row);
-        if (isListed(record, includeAllBurstAssets))
-            assets.append(photoAsset(record));
-    }
-    co_return assets;
+    // A large library's list takes longer than a frame to build, so it is built on a
+    // worker from the immutable snapshot and a copy of the deleted set.
+    co_return co_await QtConcurrent::run(&listedAssets, m_snapshot, m_deleted, includeAllBurstAssets);
 }
 
 QCoro::Task<Result<qint64>> PhotosLibraryReader::countAssets(MediaType type) {
