@@ -29,6 +29,9 @@ ActivityLogModel::ActivityLogModel(OrvaneViewModel &vm, QObject *parent)
     , m_rows(int(vm.logLines().size())) {
     connect(&vm, &OrvaneViewModel::logLineAppended, this, &ActivityLogModel::lineAppended);
     connect(&vm, &OrvaneViewModel::logLinesChanged, this, &ActivityLogModel::linesChanged);
+    m_insertion.setSingleShot(true);
+    m_insertion.setInterval(50);
+    connect(&m_insertion, &QTimer::timeout, this, &ActivityLogModel::insertAppendedRows);
 }
 
 int ActivityLogModel::rowCount(const QModelIndex &parent) const {
@@ -50,25 +53,31 @@ QVariant ActivityLogModel::data(const QModelIndex &index, int role) const {
 }
 
 void ActivityLogModel::lineAppended() {
-    // The engine has appended already, so the new line is the last of its list.
-    const int rows = int(m_vm.logLines().size());
-    if (rows == m_rows + 1) {
-        beginInsertRows({}, m_rows, m_rows);
-        m_rows = rows;
-        endInsertRows();
-    } else {
-        reset();
-    }
     m_appendPending = true;
+    if (!m_insertion.isActive())
+        m_insertion.start();
+}
+
+void ActivityLogModel::insertAppendedRows() {
+    // The engine's list only grows between resets, so the new lines are its last ones.
+    const int rows = int(m_vm.logLines().size());
+    if (rows < m_rows)
+        return reset();
+    if (rows == m_rows)
+        return;
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 void ActivityLogModel::linesChanged() {
-    if (std::exchange(m_appendPending, false) && m_rows == m_vm.logLines().size())
+    if (std::exchange(m_appendPending, false))
         return;
     reset();
 }
 
 void ActivityLogModel::reset() {
+    m_insertion.stop();
     beginResetModel();
     m_rows = int(m_vm.logLines().size());
     endResetModel();

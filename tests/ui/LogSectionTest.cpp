@@ -20,7 +20,7 @@ private Q_SLOTS:
     void linesCarryTheirColour_data();
     void linesCarryTheirColour();
     void newLineWhileExpandedScrollsToTheBottom();
-    void appendInsertsOneRowAndEmptyingResets();
+    void appendsArriveTogetherAndEmptyingResets();
 
 private:
     QPushButton *toggle() const { return section->findChild<QPushButton *>(QStringLiteral("logToggle")); }
@@ -84,6 +84,7 @@ void LogSectionTest::linesCarryTheirColour() {
     QFETCH(LogColour, colour);
     QFETCH(QColor, expected);
     vm->appendLog(QStringLiteral("✓ Done"), colour);
+    QTRY_COMPARE(list()->model()->rowCount(), 1);
     const QModelIndex index = list()->model()->index(0, 0);
     QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("✓ Done"));
     QCOMPARE(index.data(Qt::ForegroundRole).value<QColor>(), expected);
@@ -102,13 +103,14 @@ void LogSectionTest::newLineWhileExpandedScrollsToTheBottom() {
     QVERIFY(bar->value() > 0);
 }
 
-void LogSectionTest::appendInsertsOneRowAndEmptyingResets() {
+void LogSectionTest::appendsArriveTogetherAndEmptyingResets() {
     QAbstractItemModel *model = list()->model();
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    // Lines appended in one go reach the view as one insertion.
     appendLines(3);
-    QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(inserted.count(), 3);
+    QTRY_COMPARE(model->rowCount(), 3);
+    QCOMPARE(inserted.count(), 1);
     QCOMPARE(reset.count(), 0);
 
     // A new scan empties the log.
