@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up, then runs the main job on the built-in sample library: the
-# library is created when absent, scanned, exported with the osxphotos stand-in to
-# build/sample/Archive (filed by year and month), and the archive history is shown.
+# Sets everything up, then runs the main job on the built-in sample library (created
+# when absent) with the osxphotos stand-in. With a display it opens the window on that
+# library. Without one it scans and exports the library to build/sample/Archive (filed
+# by year and month), shows the archive history and writes pictures of the window to
+# build/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,6 +12,10 @@ sample=build/sample/Sample.photoslibrary
 # The real osxphotos cannot run here; the stand-in speaks its command line.
 export ORVANE_OSXPHOTOS="$PWD/build/bin/osxphotos-standin"
 export LC_ALL=C.UTF-8
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    export ORVANE_PHOTOS_LIBRARY="$PWD/$sample"
+    exec ./build/bin/orvane
+fi
 rules=(--cutoff 2100-01-01 --keep-favourites no --protect-albums none)
 ./build/bin/orvane scan --library "$sample" "${rules[@]}"
 echo
@@ -19,3 +25,6 @@ echo "Archive history:"
 ./build/bin/orvane history
 echo
 echo "Files on the drive: $(find build/sample/Archive -type f | wc -l) in $(find build/sample/Archive -mindepth 2 -type d | wc -l) month folders under build/sample/Archive"
+echo
+ninja -C build screenshots >/dev/null
+echo "No display here, so no window: pictures of every screen are in build/screenshots/"

@@ -2,6 +2,42 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
+#ifdef ORVANE_WITH_WINDOW
+#include "account/SupabaseManager.h"
+#include "google/GoogleOAuthManager.h"
+#include "ui/OrvaneWindow.h"
+#include "ui/SymbolIcons.h"
+
+#include <QApplication>
+
+// Qt aborts when no platform can open; say what to do instead.
+static bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+static int runWindow(int argc, char **argv) {
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "orvane: no display to open the window on; the headless commands need none "
+                             "(run \"orvane help\" for the list)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setDesktopFileName(QStringLiteral("orvane"));
+    OrvaneWindow window(EngineServices{}, SupabaseManager::shared(), GoogleOAuthManager::shared());
+    window.show();
+    return app.exec();
+}
+#else
+static int runWindow(int, char **) {
+    std::fprintf(stderr, "orvane: this build has no window; run \"orvane help\" for the headless commands\n");
+    return 1;
+}
+#endif
+
 int main(int argc, char **argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -13,7 +49,5 @@ int main(int argc, char **argv) {
         QCoreApplication app(argc, argv);
         return runCli(arguments);
     }
-    // The window is not built yet; without arguments show what the commands are.
-    QCoreApplication app(argc, argv);
-    return runCli({QStringLiteral("help")});
+    return runWindow(argc, argv);
 }

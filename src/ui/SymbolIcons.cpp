@@ -110,3 +110,8 @@ QIcon symbolIcon(const QString &symbol, const QColor &colour) {
         return {};
     return QIcon(new SymbolIconEngine(file.readAll(), colour));
 }
+
+QIcon applicationIcon() {
+    symbolFile(QString()); // registers the bundled icons
+    return QIcon(QStringLiteral(":/icons/orvane.svg"));
+}

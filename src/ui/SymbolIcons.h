@@ -11,3 +11,6 @@ QIcon symbolIcon(const QString &symbol, const QColor &colour);
 // The bundled file a symbol name maps to (":/icons/regular/clock.svg"); empty for an
 // unknown name.
 QString symbolFile(const QString &symbol);
+
+// Orvane's own icon, for the window and the launcher.
+QIcon applicationIcon();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/OrvaneViewModel.h"
+
+#include <QWidget>
+
+class ContentView;
+class SupabaseManager;
+
+// The one window: "Orvane", its size and place remembered across launches.
+class OrvaneWindow : public QWidget {
+    Q_OBJECT
+public:
+    OrvaneWindow(EngineServices services, SupabaseManager &auth, GoogleOAuthManager &oauth,
+                 QWidget *parent = nullptr);
+
+    ContentView *content() const { return m_content; }
+    OrvaneViewModel &engine() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    ContentView *m_content;
+};

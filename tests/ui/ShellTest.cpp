@@ -1,0 +1,159 @@
+#include "WidgetTestMain.h"
+#include "account/AccountFixture.h"
+#include "engine/ArchiveRun.h"
+#include "google/GoogleOAuthManager.h"
+#include "platform/Config.h"
+#include "platform/PreferenceKeys.h"
+#include "platform/Preferences.h"
+#include "support/FakePhotoLibrary.h"
+#include "ui/ContentView.h"
+#include "ui/MainAppView.h"
+#include "ui/MainPanelView.h"
+#include "ui/OnboardingView.h"
+#include "ui/SidebarRow.h"
+#include "ui/SidebarView.h"
+
+#include <QPushButton>
+
+#include <memory>
+
+// The window's frame over a scripted library, a fake account project and a private
+// Google connection.
+struct ShellFixture {
+    ShellFixture()
+        : google(account.secrets) {}
+
+    ContentView &makeContent(bool withLibrary = true) {
+        EngineServices services;
+        if (withLibrary)
+            services.library = &library;
+        content = std::make_unique<ContentView>(services, auth(), google);
+        content->resize(900, 640);
+        content->show();
+        return *content;
+    }
+    SupabaseManager &auth() { return account.manager ? *account.manager : account.makeManager(); }
+
+    AccountFixture account;
+    GoogleOAuthManager google;
+    FakePhotoLibrary library;
+    std::unique_ptr<ContentView> content;
+};
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void onboardingShowsOncePerInstallation();
+    void signInFormUntilSignedIn();
+    void noAccountServiceOpensTheMainInterface();
+    void selectedTabSurvivesSigningOutAndIn();
+    void sidebarShowsDriveAndHistoryCount();
+    void logPanelAppearsWithTheFirstLine();
+    void missingLibraryIsShownWithTheReason();
+};
+
+void ShellTest::cleanup() {
+    Preferences().clear();
+    Config::clearOverrides();
+}
+
+void ShellTest::onboardingShowsOncePerInstallation() {
+    ShellFixture fixture;
+    ContentView &first = fixture.makeContent();
+    QCOMPARE(first.page(), ContentView::Page::SignIn);
+    QTRY_VERIFY(first.onboarding() && first.onboarding()->isVisible());
+    QPushButton *getStarted = nullptr;
+    for (QPushButton *button : first.onboarding()->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Get Started"))
+            getStarted = button;
+    QVERIFY(getStarted);
+    QTest::mouseClick(getStarted, Qt::LeftButton);
+    QTRY_VERIFY(!first.onboarding());
+    QVERIFY(!first.engine().showOnboarding());
+
+    // The next start of the application: a new window and engine over the same preferences.
+    fixture.content.reset();
+    ContentView &restarted = fixture.makeContent();
+    QTest::qWait(50);
+    QVERIFY(!restarted.onboarding());
+}
+
+void ShellTest::signInFormUntilSignedIn() {
+    ShellFixture fixture;
+    ContentView &content = fixture.makeContent();
+    QCOMPARE(content.page(), ContentView::Page::SignIn);
+    QVERIFY(content.minimumSize().width() < 780);
+    fixture.auth().setIsAuthenticated(true);
+    QCOMPARE(content.page(), ContentView::Page::Main);
+    QCOMPARE(content.minimumSize(), QSize(780, 520));
+    // While a stored session is being looked up, neither the form nor the window shows.
+    fixture.auth().setIsAuthenticated(false);
+    fixture.auth().setIsRestoring(true);
+    QCOMPARE(content.page(), ContentView::Page::Waiting);
+    fixture.auth().setIsRestoring(false);
+    QCOMPARE(content.page(), ContentView::Page::SignIn);
+}
+
+void ShellTest::noAccountServiceOpensTheMainInterface() {
+    ShellFixture fixture;
+    fixture.auth();
+    Config::setOverride(QStringLiteral("ov.supabaseURL"), QString());
+    QCOMPARE(fixture.makeContent().page(), ContentView::Page::Main);
+}
+
+void ShellTest::selectedTabSurvivesSigningOutAndIn() {
+    ShellFixture fixture;
+    ContentView &content = fixture.makeContent();
+    fixture.auth().setIsAuthenticated(true);
+    QTest::mouseClick(content.mainView()->sidebar()->row(QStringLiteral("history")), Qt::LeftButton);
+    QCOMPARE(content.engine().selectedTab(), QStringLiteral("history"));
+    fixture.auth().setIsAuthenticated(false);
+    QCOMPARE(content.page(), ContentView::Page::SignIn);
+    fixture.auth().setIsAuthenticated(true);
+    QCOMPARE(content.page(), ContentView::Page::Main);
+    QVERIFY(content.mainView()->sidebar()->row(QStringLiteral("history"))->isSelected());
+    QVERIFY(!qobject_cast<MainPanelView *>(content.mainView()->currentPage()));
+}
+
+void ShellTest::sidebarShowsDriveAndHistoryCount() {
+    ShellFixture fixture;
+    OrvaneViewModel &vm = fixture.makeContent().engine();
+    SidebarView &sidebar = *fixture.content->mainView()->sidebar();
+    QCOMPARE(sidebar.driveText(), QStringLiteral("No drive selected"));
+    QCOMPARE(sidebar.row(QStringLiteral("history"))->trailingText(), QString());
+
+    const QString drive = fixture.account.dir.filePath(QStringLiteral("Archive SSD"));
+    QDir().mkpath(drive);
+    vm.setDestinationFolder(drive);
+    QCOMPARE(sidebar.driveText(), QStringLiteral("Archive SSD"));
+    vm.setHistoryRuns({ArchiveRun{}, ArchiveRun{}});
+    QCOMPARE(sidebar.row(QStringLiteral("history"))->trailingText(), QStringLiteral("2"));
+}
+
+void ShellTest::logPanelAppearsWithTheFirstLine() {
+    ShellFixture fixture;
+    OrvaneViewModel &vm = fixture.makeContent().engine();
+    fixture.auth().setIsAuthenticated(true);
+    auto *overview = qobject_cast<MainPanelView *>(fixture.content->mainView()->currentPage());
+    QVERIFY(overview);
+    QVERIFY(!overview->showsLog());
+    vm.appendLog(QStringLiteral("Scanning library…"), LogColour::Secondary);
+    QVERIFY(overview->showsLog());
+}
+
+void ShellTest::missingLibraryIsShownWithTheReason() {
+    ShellFixture fixture;
+    const QString missing = fixture.account.dir.filePath(QStringLiteral("Gone.photoslibrary"));
+    Preferences().setValue(PreferenceKeys::photosLibraryPath, missing);
+    ContentView &content = fixture.makeContent(false);
+    fixture.auth().setIsAuthenticated(true);
+    auto *overview = qobject_cast<MainPanelView *>(content.mainView()->currentPage());
+    QVERIFY(overview->showsLibraryProblem());
+    QVERIFY(content.engine().libraryProblem().contains(missing));
+    QVERIFY(overview->findChild<QPushButton *>(QStringLiteral("chooseLibraryButton")));
+}
+
+ORVANE_WIDGET_TEST_MAIN(ShellTest)
+#include "ShellTest.moc"
