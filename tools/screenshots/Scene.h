@@ -24,6 +24,10 @@ public:
     // A new engine over the sample library, kept until the program ends; `scanned`
     // waits for a scan with rules that make most of the library eligible.
     OrvaneViewModel &newEngine(bool scanned = false);
+    // Scans with rules that make most of the library eligible, and waits for the end.
+    static void scan(OrvaneViewModel &vm);
+    // The sample library, for a window that builds its own engine.
+    PhotosLibraryReader &library() { return *m_library; }
     SupabaseManager &account();
     GoogleOAuthManager &google();
     // A folder under the work folder, made when absent (a destination, say).
@@ -51,3 +55,4 @@ QList<Scene> screensScenes();
 QList<Scene> readoutScenes();
 QList<Scene> authScenes();
 QList<Scene> rulesScenes();
+QList<Scene> windowScenes();

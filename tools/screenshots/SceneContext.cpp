@@ -30,16 +30,19 @@ OrvaneViewModel &SceneContext::newEngine(bool scanned) {
     auto engine = std::make_unique<OrvaneViewModel>(EngineServices{.library = m_library.get()});
     OrvaneViewModel &vm = *engine;
     m_engines.push_back(std::move(engine));
-    if (scanned) {
-        vm.setSliderValue(0);
-        vm.setSkipFavourites(false);
-        QEventLoop loop;
-        QObject::connect(&vm, &OrvaneViewModel::scanFinished, &loop, &QEventLoop::quit);
-        vm.startScan();
-        if (vm.phase() == AppPhase::Scanning)
-            loop.exec();
-    }
+    if (scanned)
+        scan(vm);
     return vm;
+}
+
+void SceneContext::scan(OrvaneViewModel &vm) {
+    vm.setSliderValue(0);
+    vm.setSkipFavourites(false);
+    QEventLoop loop;
+    QObject::connect(&vm, &OrvaneViewModel::scanFinished, &loop, &QEventLoop::quit);
+    vm.startScan();
+    if (vm.phase() == AppPhase::Scanning)
+        loop.exec();
 }
 
 SupabaseManager &SceneContext::account() {

@@ -19,6 +19,7 @@ static QList<Scene> allScenes() {
     scenes += readoutScenes();
     scenes += authScenes();
     scenes += rulesScenes();
+    scenes += windowScenes();
     return scenes;
 }
 
@@ -64,6 +65,8 @@ int main(int argc, char **argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qunsetenv("ORVANE_PHOTOS_LIBRARY");
+    // The window checks the export tool when it appears; the stand-in counts as installed.
+    qputenv("ORVANE_OSXPHOTOS", ORVANE_STANDIN);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
