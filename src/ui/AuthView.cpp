@@ -3,9 +3,10 @@
 #include "ui/LoadingButton.h"
 #include "ui/MessageBanner.h"
 #include "ui/PasswordRequirementsView.h"
-#include "ui/SymbolLabel.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,15 +43,12 @@ ModeTexts textsFor(AuthMode mode) {
 }
 
 QWidget *makeAppIcon() {
-    auto *icon = new SymbolLabel(QStringLiteral("photo.on.rectangle"), Theme::deepBlue(), iconSize);
+    auto *icon = new QLabel;
+    icon->setFixedSize(iconSize, iconSize);
+    icon->setPixmap(applicationIcon().pixmap(QSize(iconSize, iconSize), qApp->devicePixelRatio()));
     icon->setObjectName(QStringLiteral("appIcon"));
     icon->setAccessibleName(QStringLiteral("Orvane"));
     return icon;
-}
-
-QColor linkColour() {
-    const bool darkPalette = Theme::primaryText().lightness() > 128;
-    return darkPalette ? Theme::lightBlue() : Theme::deepBlue();
 }
 
 QPushButton *makeLink(const QString &name, double points) {
@@ -60,7 +58,7 @@ QPushButton *makeLink(const QString &name, double points) {
     link->setCursor(Qt::PointingHandCursor);
     link->setFont(Theme::font(points, QFont::Medium));
     QPalette palette = link->palette();
-    palette.setColor(QPalette::ButtonText, linkColour());
+    palette.setColor(QPalette::ButtonText, Theme::deepBlueText());
     link->setPalette(palette);
     // Drawn as a link; underlined while it has the keyboard focus, so Tab shows where it is.
     link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; }"

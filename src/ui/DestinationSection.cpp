@@ -36,8 +36,7 @@ QString rgba(const QColor &colour) {
 // chosen one raised on a lighter ground as on either palette.
 QPushButton *segment(const QString &icon, const QString &text, const QString &objectName) {
     const QColor primary = Theme::primaryText();
-    const bool darkPalette = primary.lightness() > 128;
-    const QColor chosen = darkPalette ? Theme::withOpacity(primary, 0.22) : QColor(Qt::white);
+    const QColor chosen = Theme::isDarkPalette() ? Theme::withOpacity(primary, 0.22) : QColor(Qt::white);
     auto *button = new QPushButton(symbolIcon(icon, primary), text);
     button->setObjectName(objectName);
     button->setCheckable(true);

@@ -74,7 +74,8 @@ HistoryRunRow::HistoryRunRow(const ArchiveRun &run, QWidget *parent)
     stats->addWidget(new RunStat(run.exported, QStringLiteral("Newly copied"), Theme::green()));
     stats->addWidget(new RunStat(run.alreadyOnSSD, QStringLiteral("Already on SSD"), Theme::secondaryText()));
     if (run.deleted >= 1)
-        stats->addWidget(new RunStat(run.deleted, QStringLiteral("Deleted from iCloud"), Theme::deepBlue()));
+        stats->addWidget(
+            new RunStat(run.deleted, QStringLiteral("Deleted from iCloud"), Theme::deepBlueText()));
     if (run.errors >= 1)
         stats->addWidget(new RunStat(run.errors, QStringLiteral("Errors"), Theme::red()));
     stats->addStretch();

@@ -10,8 +10,7 @@ namespace {
 
 // The system colours are bright; on a light ground their text needs a darker shade to read.
 QColor readableOnPalette(const QColor &colour) {
-    const bool darkPalette = Theme::primaryText().lightness() > 128;
-    return darkPalette ? colour : colour.darker(135);
+    return Theme::isDarkPalette() ? colour : colour.darker(135);
 }
 
 } // namespace

@@ -35,12 +35,14 @@ void SidebarRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(4, 1, -4, -1);
-    if (m_selected || hasFocus() || isDown()) {
-        painter.setPen(hasFocus() ? QPen(Theme::withOpacity(Theme::lightBlue(), 0.8), 1.5) : Qt::NoPen);
+    // The focus ring shows once the keyboard has moved the focus, as the platform's own do.
+    const bool focusRing = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (m_selected || focusRing || isDown()) {
+        painter.setPen(focusRing ? QPen(Theme::withOpacity(Theme::lightBlue(), 0.8), 1.5) : Qt::NoPen);
         painter.setBrush(m_selected ? Theme::withOpacity(Theme::deepBlue(), 0.12) : Qt::transparent);
         painter.drawRoundedRect(box, 6, 6);
     }
-    const QColor colour = m_selected ? Theme::deepBlue() : Theme::primaryText();
+    const QColor colour = m_selected ? Theme::deepBlueText() : Theme::primaryText();
     const int iconSize = 16;
     const QRect icon(int(box.left()) + 8, (height() - iconSize) / 2, iconSize, iconSize);
     symbolIcon(m_symbol, colour).paint(&painter, icon);

@@ -172,7 +172,7 @@ void StatsSection::refreshStats() {
     m_iCloud->setColour(localOnly ? Theme::withOpacity(Theme::grey(), 0.40)
                                   : Theme::withOpacity(Theme::systemBlue(), 0.50));
 
-    m_readyCard->setValue(grouped(stats.readyOriginals), Theme::deepBlue());
+    m_readyCard->setValue(grouped(stats.readyOriginals), Theme::deepBlueText());
     m_iCloudCard->setValue(grouped(stats.optimisedOnly),
                            localOnly ? Theme::secondaryText() : Theme::systemBlue());
     m_iCloudCard->setLabel(localOnly ? QStringLiteral("iCloud (skipped)") : QStringLiteral("From iCloud"));

@@ -64,6 +64,14 @@ QColor tertiaryText() {
     return withOpacity(primaryText(), 0.45);
 }
 
+bool isDarkPalette() {
+    return primaryText().lightness() > 128;
+}
+
+QColor deepBlueText() {
+    return isDarkPalette() ? lightBlue() : deepBlue();
+}
+
 void setTextColour(QWidget *widget, const QColor &colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);

@@ -32,6 +32,12 @@ QColor primaryText();
 QColor secondaryText();
 QColor tertiaryText();
 
+// Whether the application palette is a dark one (light text on a dark ground).
+bool isDarkPalette();
+// Deep blue for text and marks, or light blue on a dark palette, where deep blue text
+// cannot be read.
+QColor deepBlueText();
+
 // Gives `widget` a text colour (its WindowText and Text roles).
 void setTextColour(QWidget *widget, const QColor &colour);
 
