@@ -7,11 +7,13 @@
 #include "EngineFixture.h"
 #include "ui/LogSection.h"
 
+#include "TickGaps.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -35,16 +37,6 @@ int main(int argc, char **argv) {
     log.resize(640, 220);
     log.setExpanded(true);
     log.show();
-
-    QElapsedTimer sinceTick;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
 
     // One burst per event-loop turn, so the timer, layout and painting get their turns in
     // between, as they do during a real run.
@@ -70,8 +62,7 @@ int main(int argc, char **argv) {
 
     QElapsedTimer total;
     total.start();
-    sinceTick.start();
-    ticker.start();
+    const TickGaps gaps;
     writer.start();
     loop.exec();
     const double totalSeconds = total.nsecsElapsed() / 1e9;
@@ -79,8 +70,8 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << lineCount << " log lines in bursts of " << burst << ", log expanded and shown ("
         << QGuiApplication::platformName() << ")" << Qt::endl;
-    out << "longest gap between 10 ms ticks: " << QString::number(longestGapNs / 1e6, 'f', 1)
-        << " ms (target at most 50 ms)" << Qt::endl;
+    out << "longest gap between 10 ms ticks: " << gaps.longestGapMs() << " ms (target at most 50 ms)"
+        << Qt::endl;
     out << "total: " << QString::number(totalSeconds, 'f', 2) << " s" << Qt::endl;
     return engine.logLines().size() == lineCount + 1 ? 0 : 1;
 }
