@@ -53,7 +53,7 @@ class LibraryChoiceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Config::clearOverrides(); }
+    void cleanup();
     void switchesWithoutRestart();
     void refusedFolder_data();
     void refusedFolder();
@@ -64,6 +64,8 @@ private Q_SLOTS:
     void configuredLibrary();
     void nothingToWorkOnWithoutLibrary();
 };
+
+void LibraryChoiceTest::cleanup() { Config::clearOverrides(); }
 
 void LibraryChoiceTest::switchesWithoutRestart() {
     LibraryChoiceFixture f;
