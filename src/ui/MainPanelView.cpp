@@ -3,6 +3,7 @@
 #include "engine/OrvaneViewModel.h"
 #include "ui/ActionsSection.h"
 #include "ui/DestinationSection.h"
+#include "ui/Divider.h"
 #include "ui/InfoBanner.h"
 #include "ui/LogSection.h"
 #include "ui/RulesSection.h"
@@ -16,18 +17,11 @@
 namespace {
 
 // A thin rule between panels with 16 points of space above and below.
-QWidget *divider() {
+QWidget *panelDivider() {
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 16, 0, 16);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, Theme::withOpacity(Theme::primaryText(), 0.12));
-    line->setPalette(palette);
-    layout->addWidget(line);
+    layout->addWidget(makeDivider());
     return holder;
 }
 
@@ -38,7 +32,7 @@ MainPanelView::MainPanelView(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWi
     , m_vm(vm)
     , m_libraryBanner(new InfoBanner(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(),
                                      QStringLiteral("No Photos library found"), QString()))
-    , m_logDivider(divider())
+    , m_logDivider(panelDivider())
     , m_log(new LogSection(vm)) {
     auto *chooseLibrary = new QPushButton(QStringLiteral("Choose library…"));
     chooseLibrary->setObjectName(QStringLiteral("chooseLibraryButton"));
@@ -57,11 +51,11 @@ MainPanelView::MainPanelView(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWi
     notice->addWidget(m_libraryBanner);
     column->addWidget(m_libraryNotice);
     column->addWidget(new StatsSection(vm));
-    column->addWidget(divider());
+    column->addWidget(panelDivider());
     column->addWidget(new RulesSection(vm));
-    column->addWidget(divider());
+    column->addWidget(panelDivider());
     column->addWidget(new DestinationSection(vm, oauth));
-    column->addWidget(divider());
+    column->addWidget(panelDivider());
     column->addWidget(new ActionsSection(vm));
     column->addWidget(m_logDivider);
     column->addWidget(m_log);

@@ -2,6 +2,7 @@
 
 #include "engine/OrvaneViewModel.h"
 #include "ui/AlbumRow.h"
+#include "ui/Divider.h"
 #include "ui/InfoBanner.h"
 #include "ui/RuleToggle.h"
 #include "ui/SectionLabel.h"
@@ -57,17 +58,6 @@ QString cutoffLine(const QDateTime &cutoff) {
            QStringLiteral(" will be eligible");
 }
 
-QFrame *divider() {
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, Theme::withOpacity(Theme::primaryText(), 0.12));
-    line->setPalette(palette);
-    return line;
-}
-
 QLabel *label(const QString &text, double points, const QColor &colour,
               QFont::Weight weight = QFont::Normal) {
     auto *result = new QLabel(text);
@@ -108,7 +98,7 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     rules->setSpacing(4);
     rules->addWidget(buildAgeBlock());
     for (RuleToggle *toggle : {m_favourites, m_videosOnly, m_photosOnly, m_localOnly, m_protectAlbums}) {
-        rules->addWidget(divider());
+        rules->addWidget(makeDivider());
         rules->addWidget(toggle);
     }
     rules->addWidget(buildAlbumChooser());
@@ -216,7 +206,7 @@ QWidget *RulesSection::buildAlbumChooser() {
     auto *column = new QVBoxLayout(m_albumChooser);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(6);
-    column->addWidget(divider());
+    column->addWidget(makeDivider());
     column->addLayout(header);
     column->addWidget(m_albumList);
     return m_albumChooser;

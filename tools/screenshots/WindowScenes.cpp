@@ -1,3 +1,4 @@
+#include "EngineStates.h"
 #include "Scene.h"
 
 #include "account/SupabaseManager.h"
@@ -32,39 +33,6 @@ OrvaneWindow *scannedWindow(SceneContext &context) {
     vm.setDestinationFolder(context.folder(QStringLiteral("Archive SSD")));
     SceneContext::scan(vm);
     return shown;
-}
-
-void exporting(OrvaneViewModel &vm) {
-    vm.setPhase(AppPhase::Running);
-    vm.setProgress(0.42);
-    vm.setProgressLabel(QStringLiteral("Chunk 2 of 5 — downloading from iCloud"));
-    vm.setDownloadPhase(true);
-    vm.setChunkLabel(QStringLiteral("chunk 2 of 5"));
-    vm.setAvailableSpaceGB(118.4);
-    vm.setCurrentDownloadFile(QStringLiteral("IMG_20140712_183455_holiday_in_the_mountains.HEIC"));
-    vm.setDownloadStatus(QStringLiteral("38 of 120 in this chunk"));
-    vm.setChunkProgress(0.32);
-    vm.setDownloadedFromCloud(158);
-    vm.setDownloadFailures(2);
-    vm.setBatchPhase(true);
-    vm.setBatchLabel(QStringLiteral("Exporting chunk 2 of 5 to Archive SSD"));
-    vm.setCurrentExportFile(QStringLiteral("2014/07/IMG_20140712_183001.HEIC"));
-    vm.setBatchFileCount(96);
-    vm.setBatchSpeedLabel(QStringLiteral("38.2 MB/s"));
-    vm.setBatchETALabel(QStringLiteral("about 4 min left"));
-    vm.setExportedCount(96);
-    vm.setSkippedCount(12);
-}
-
-void exported(OrvaneViewModel &vm) {
-    vm.setPhase(AppPhase::Done);
-    vm.setProgress(1.0);
-    vm.setProgressLabel(QStringLiteral("Done"));
-    vm.setExportedCount(vm.stats().readyOriginals);
-    vm.setSkippedCount(4);
-    vm.setDownloadedFromCloud(vm.stats().optimisedOnly);
-    vm.setErrorCount(1);
-    vm.setExportVerified(true);
 }
 
 ArchiveRun run(int daysAgo, qint64 exported, qint64 already, qint64 deleted, qint64 errors) {
@@ -122,14 +90,16 @@ QList<Scene> windowScenes() {
          .size = QSize(1000, 1300),
          .build = [](SceneContext &context) -> QWidget * {
              OrvaneWindow *shown = scannedWindow(context);
-             exporting(shown->engine());
+             showExporting(shown->engine());
              return shown;
          }},
         {.name = QStringLiteral("window-after-export"),
          .size = QSize(1000, 1300),
          .build = [](SceneContext &context) -> QWidget * {
              OrvaneWindow *shown = scannedWindow(context);
-             exported(shown->engine());
+             showFinished(shown->engine());
+             fillLog(shown->engine());
+             shown->engine().setExportVerified(true);
              return shown;
          }},
         {.name = QStringLiteral("window-engine-failed"),
