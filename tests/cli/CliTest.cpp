@@ -128,6 +128,11 @@ void CliTest::refusals_data() {
                                        << "--photos-only and --videos-only cannot be combined";
     QTest::newRow("missing library") << QStringList{"scan", "--library", "/nonexistent/Lib.photoslibrary"}
                                      << 1 << "no Photos library at /nonexistent/Lib.photoslibrary";
+#ifdef ORVANE_WITH_WINDOW
+    QTest::newRow("window without a display") << QStringList{} << 1
+                                              << "no display to open the window on; the headless commands "
+                                                 "need none (run \"orvane help\" for the list)";
+#endif
     QTest::newRow("no library at all")
         << QStringList{"albums"} << 1
         << "no Photos library found; pass --library PATH or set ORVANE_PHOTOS_LIBRARY";
@@ -140,6 +145,8 @@ void CliTest::refusals() {
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     Cli cli;
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        cli.env.remove(QString::fromLatin1(display));
     const Run result = cli.run(arguments);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.err, "orvane: " + message + "\n");

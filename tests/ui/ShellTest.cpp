@@ -10,6 +10,7 @@
 #include "ui/MainAppView.h"
 #include "ui/MainPanelView.h"
 #include "ui/OnboardingView.h"
+#include "ui/OrvaneWindow.h"
 #include "ui/SidebarRow.h"
 #include "ui/SidebarView.h"
 
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void sidebarShowsDriveAndHistoryCount();
     void logPanelAppearsWithTheFirstLine();
     void missingLibraryIsShownWithTheReason();
+    void windowSizeAndPlaceAreRemembered();
 };
 
 void ShellTest::cleanup() {
@@ -153,6 +155,21 @@ void ShellTest::missingLibraryIsShownWithTheReason() {
     QVERIFY(overview->showsLibraryProblem());
     QVERIFY(content.engine().libraryProblem().contains(missing));
     QVERIFY(overview->findChild<QPushButton *>(QStringLiteral("chooseLibraryButton")));
+}
+
+void ShellTest::windowSizeAndPlaceAreRemembered() {
+    ShellFixture fixture;
+    const QRect placed(140, 90, 1010, 730);
+    {
+        OrvaneWindow window(EngineServices{.library = &fixture.library}, fixture.auth(), fixture.google);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orvane"));
+        window.setGeometry(placed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.close();
+    }
+    OrvaneWindow reopened(EngineServices{.library = &fixture.library}, fixture.auth(), fixture.google);
+    QCOMPARE(reopened.geometry(), placed);
 }
 
 ORVANE_WIDGET_TEST_MAIN(ShellTest)
