@@ -6,8 +6,7 @@
 
 RotatingSymbol::RotatingSymbol(const QString &symbol, const QColor &colour, int size, QWidget *parent)
     : QWidget(parent)
-    , m_symbol(symbol)
-    , m_colour(colour) {
+    , m_icon(symbolIcon(symbol, colour)) {
     setFixedSize(size, size);
     m_turn.setDuration(200);
     m_turn.setEasingCurve(QEasingCurve::InOutQuad);
@@ -31,5 +30,5 @@ void RotatingSymbol::paintEvent(QPaintEvent *) {
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(m_angle);
     painter.translate(-width() / 2.0, -height() / 2.0);
-    symbolIcon(m_symbol, m_colour).paint(&painter, rect());
+    m_icon.paint(&painter, rect());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -19,8 +20,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_symbol;
-    QColor m_colour;
+    QIcon m_icon;
     QVariantAnimation m_turn;
     double m_angle = 0;
     double m_target = 0;

@@ -8,7 +8,8 @@
 SidebarRow::SidebarRow(const QString &tab, const QString &symbol, const QString &label, QWidget *parent)
     : QAbstractButton(parent)
     , m_tab(tab)
-    , m_symbol(symbol) {
+    , m_symbol(symbol)
+    , m_icon(symbolIcon(symbol, textColour())) {
     setText(label);
     setFont(Theme::font(13));
     setFocusPolicy(Qt::StrongFocus);
@@ -18,6 +19,7 @@ SidebarRow::SidebarRow(const QString &tab, const QString &symbol, const QString 
 
 void SidebarRow::setSelected(bool selected) {
     m_selected = selected;
+    m_icon = symbolIcon(m_symbol, textColour());
     update();
 }
 
@@ -25,6 +27,10 @@ void SidebarRow::setTrailingText(const QString &text) {
     m_trailing = text;
     setAccessibleDescription(text);
     update();
+}
+
+QColor SidebarRow::textColour() const {
+    return m_selected ? Theme::deepBlueText() : Theme::primaryText();
 }
 
 QSize SidebarRow::sizeHint() const {
@@ -42,14 +48,13 @@ void SidebarRow::paintEvent(QPaintEvent *) {
         painter.setBrush(m_selected ? Theme::withOpacity(Theme::deepBlue(), 0.12) : Qt::transparent);
         painter.drawRoundedRect(box, 6, 6);
     }
-    const QColor colour = m_selected ? Theme::deepBlueText() : Theme::primaryText();
     const int iconSize = 16;
     const QRect icon(int(box.left()) + 8, (height() - iconSize) / 2, iconSize, iconSize);
-    symbolIcon(m_symbol, colour).paint(&painter, icon);
-    painter.setPen(colour);
+    m_icon.paint(&painter, icon);
+    painter.setPen(textColour());
     painter.setFont(font());
     const QRect text(icon.right() + 9, 0, int(box.right()) - icon.right() - 17, height());
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, text.isEmpty() ? QString() : this->text());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, this->text());
     if (!m_trailing.isEmpty()) {
         painter.setPen(Theme::secondaryText());
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignRight, m_trailing);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 
 // A row of the sidebar: icon, label and an optional trailing count; the selected row
 // is drawn in the deep theme blue.
@@ -22,8 +23,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QColor textColour() const;
+
     QString m_tab;
     QString m_symbol;
     QString m_trailing;
     bool m_selected = false;
+    QIcon m_icon; // in the colour of the selection, so after it
 };

@@ -1,11 +1,15 @@
 #include "ui/SymbolIcons.h"
 
+#include "ui/Theme.h"
+
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+
+#include <memory>
 
 namespace {
 
@@ -48,7 +52,17 @@ const QHash<QString, QString> &symbolTable() {
     return table;
 }
 
-// Renders the SVG with its "currentColor" replaced, so one file serves every colour.
+// The SVG with its "currentColor" replaced, so one file serves every colour.
+QByteArray colouredSvg(QByteArray svg, const QColor &colour) {
+    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
+    if (colour.alpha() < 255)
+        svg.replace("<svg ",
+                    QByteArray(QByteArray("<svg opacity=\"") + QByteArray::number(colour.alphaF()) + "\" "));
+    return svg;
+}
+
+// Draws one symbol in one colour; each mode's drawing is parsed once, on first paint,
+// and shared by the icon's copies.
 class SymbolIconEngine : public QIconEngine {
 public:
     SymbolIconEngine(QByteArray svg, QColor colour)
@@ -56,16 +70,7 @@ public:
         , m_colour(std::move(colour)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
-        QColor colour = m_colour;
-        if (mode == QIcon::Disabled)
-            colour.setAlphaF(colour.alphaF() * 0.4f);
-        QByteArray svg = m_svg;
-        svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
-        if (colour.alpha() < 255)
-            svg.replace("<svg ", QByteArray(QByteArray("<svg opacity=\"") +
-                                            QByteArray::number(colour.alphaF()) + "\" "));
-        QSvgRenderer renderer(svg);
-        renderer.render(painter, rect);
+        renderer(mode).render(painter, rect);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
@@ -82,36 +87,62 @@ public:
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new SymbolIconEngine(m_svg, m_colour); }
+    QIconEngine *clone() const override { return new SymbolIconEngine(*this); }
 
 private:
+    QSvgRenderer &renderer(QIcon::Mode mode) {
+        const bool disabled = mode == QIcon::Disabled;
+        std::shared_ptr<QSvgRenderer> &renderer = disabled ? m_disabled : m_normal;
+        if (!renderer)
+            renderer = std::make_shared<QSvgRenderer>(
+                colouredSvg(m_svg, disabled ? Theme::withOpacity(m_colour, 0.4) : m_colour));
+        return *renderer;
+    }
+
     QByteArray m_svg;
     QColor m_colour;
+    std::shared_ptr<QSvgRenderer> m_normal;
+    std::shared_ptr<QSvgRenderer> m_disabled;
 };
+
+// Each file is read once.
+QByteArray symbolSvg(const QString &file) {
+    static QHash<QString, QByteArray> read;
+    const auto found = read.constFind(file);
+    if (found != read.constEnd())
+        return *found;
+    QFile svg(file);
+    return read.insert(file, svg.open(QIODevice::ReadOnly) ? svg.readAll() : QByteArray()).value();
+}
 
 } // namespace
 
-// The icons are compiled into this static library; nothing else references them, so
-// they are registered by hand before the first look-up.
+// The bundled icons are compiled into this static library; nothing else references
+// them, so they are registered by hand before the first look-up (outside any
+// namespace: the macro declares the registration function where it stands).
 static void registerIconResources() {
-    Q_INIT_RESOURCE(icons);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 QString symbolFile(const QString &symbol) {
-    static const bool registered = (registerIconResources(), true);
-    Q_UNUSED(registered);
+    registerIconResources();
     const QString file = symbolTable().value(symbol);
     return file.isEmpty() ? QString() : QStringLiteral(":/icons/") + file + QStringLiteral(".svg");
 }
 
 QIcon symbolIcon(const QString &symbol, const QColor &colour) {
-    QFile file(symbolFile(symbol));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString file = symbolFile(symbol);
+    const QByteArray svg = file.isEmpty() ? QByteArray() : symbolSvg(file);
+    if (svg.isEmpty())
         return {};
-    return QIcon(new SymbolIconEngine(file.readAll(), colour));
+    return QIcon(new SymbolIconEngine(svg, colour));
 }
 
 QIcon applicationIcon() {
-    symbolFile(QString()); // registers the bundled icons
+    registerIconResources();
     return QIcon(QStringLiteral(":/icons/orvane.svg"));
 }

@@ -7,19 +7,17 @@
 SymbolLabel::SymbolLabel(const QString &symbol, const QColor &colour, int size, QWidget *parent)
     : QLabel(parent)
     , m_symbol(symbol)
-    , m_colour(colour)
-    , m_size(size) {
+    , m_icon(symbolIcon(symbol, colour)) {
     setFixedSize(size, size);
 }
 
 void SymbolLabel::setSymbol(const QString &symbol, const QColor &colour) {
     m_symbol = symbol;
-    m_colour = colour;
+    m_icon = symbolIcon(symbol, colour);
     update();
 }
 
 void SymbolLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    symbolIcon(m_symbol, m_colour)
-        .paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    m_icon.paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }

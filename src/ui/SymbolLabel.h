@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QLabel>
 
 // A symbol drawn as a label of a fixed point size; sharp at any pixel ratio.
@@ -17,6 +18,5 @@ protected:
 
 private:
     QString m_symbol;
-    QColor m_colour;
-    int m_size;
+    QIcon m_icon;
 };
