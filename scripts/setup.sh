@@ -7,6 +7,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev qtkeychain-qt6-dev
     qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev libsqlite3-dev libssl-dev ninja-build cmake g++ sqlite3 openssl curl
     xvfb xauth fonts-dejavu-core dbus dbus-x11 libsecret-1-0 gnome-keyring
+    # What the real osxphotos beside the checkout (../shared/osxphotos-0.67.10) runs on.
+    python3 python3-click python3-mako python3-more-itertools python3-packaging python3-pathvalidate
+    python3-yaml python3-requests python3-rich python3-shortuuid python3-tenacity python3-toml python3-wrapt
+    python3-wurlitzer python3-arpeggio python3-prompt-toolkit python3-jedi python3-dateutil python3-blessed
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,13 @@
 #include "platform/SampleLibraryWriter.h"
 
 #include "platform/BinaryPlist.h"
+#include "platform/SamplePhotosSchema.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QtEndian>
 
@@ -27,6 +29,16 @@ constexpr int entityAlbum = 28;
 constexpr int entityCloudSharedAlbum = 29;
 constexpr int entityFolder = 36;
 constexpr int entityResource = 39;
+constexpr int entityDetectedFace = 18;
+constexpr int entityKeyword = 40;
+constexpr int entityMoment = 46;
+constexpr int entityPerson = 47;
+constexpr int entityUnmanagedAdjustment = 59;
+
+// ZRECIPEID of the full-size renderings of an edit.
+constexpr int recipeEditedPhoto = 65938;
+constexpr int recipeEditedVideo = 131072;
+constexpr int recipeEditedLiveMotion = 131272;
 
 constexpr int albumKindUser = 2;
 constexpr int albumKindShared = 1505;
@@ -63,15 +75,19 @@ QString makeUuid(Random &random) {
 
 enum class FileKind { Jpeg, Movie, CanonRaw };
 
-// One original file of an asset and its resource row.
+// One file of an asset and its resource row: an original, or the rendering of an edit.
 struct Part {
     int resourceType = 0;
     int dataStoreSubtype = 1;
     QString compactUti;
-    QString suffix; // "" main, "_3" Live Photo motion, "_4" RAW alternate
+    // Originals: "" main, "_3" Live Photo motion, "_4" RAW alternate. Renderings:
+    // "_1_201_a" photo, "_2_0_a" video, "_2_100_a" Live Photo motion.
+    QString suffix;
     QString extension;
     FileKind kind = FileKind::Jpeg;
     qint64 size = 0;
+    int version = 0; // 0 original, 2 full-size rendering
+    int recipe = 0;
 };
 
 enum class Role {
@@ -89,6 +105,9 @@ enum class Role {
     CloudVideo,
     CloudRawPair,
     NoDate,
+    EditedImage,
+    EditedVideo,
+    EditedLivePhoto,
 };
 
 // The first assets show every case once; the rest are mostly plain images and videos.
@@ -97,9 +116,10 @@ constexpr int decomposedNameIndex = 17;
 
 Role roleOf(int index) {
     static constexpr Role specials[] = {
-        Role::FavouriteImage, Role::FavouriteVideo, Role::LivePhoto, Role::BurstKey, Role::BurstOther,
-        Role::BurstOther,     Role::RawPair,        Role::Hidden,    Role::Trashed,  Role::CloudImage,
-        Role::CloudVideo,     Role::CloudRawPair,   Role::NoDate,
+        Role::FavouriteImage, Role::FavouriteVideo, Role::LivePhoto,       Role::BurstKey,
+        Role::BurstOther,     Role::BurstOther,     Role::RawPair,         Role::Hidden,
+        Role::Trashed,        Role::CloudImage,     Role::CloudVideo,      Role::CloudRawPair,
+        Role::NoDate,         Role::EditedImage,    Role::EditedLivePhoto, Role::EditedVideo,
     };
     if (index < int(std::size(specials)))
         return specials[index];
@@ -120,6 +140,21 @@ struct SampleAlbum {
     QString uuid;
 };
 
+struct SampleMoment {
+    int pk = 0;
+    QString uuid;
+    qint64 firstMs = 0; // Core Data milliseconds
+    qint64 lastMs = 0;
+};
+
+// Keywords and people, by primary key.
+constexpr int keywordBeach = 1;
+constexpr int keywordBirthday = 2;
+constexpr const char *keywordTitles[] = {"Beach", "Birthday"};
+constexpr int personAnna = 1;
+constexpr int personBen = 2;
+constexpr const char *personNames[] = {"Anna", "Ben"};
+
 struct SampleAsset {
     qint64 pk = 0;
     QString uuid;
@@ -136,9 +171,16 @@ struct SampleAsset {
     QString originalFilename;
     bool local = true;
     QList<Part> parts;
+    QList<Part> renders; // an edited asset's full-size renderings
     QList<int> albums;
+    QList<int> keywords;
+    std::optional<int> person; // the one face on the photo belongs to this person
+    std::optional<int> moment;
 
     QString directory() const { return uuid.left(1); }
+    // Pixels, as a phone takes them.
+    int width() const { return kind == 1 ? 1920 : 4032; }
+    int height() const { return kind == 1 ? 1080 : 3024; }
     QString fileName(const Part &part) const {
         return uuid + part.suffix + QLatin1Char('.') + part.extension;
     }
@@ -155,6 +197,33 @@ Part moviePart(int resourceType, int subtype, const QString &suffix, qint64 size
 Part rawPart(qint64 size) {
     return Part{
         4, 17, QStringLiteral("11"), QStringLiteral("_4"), QStringLiteral("cr2"), FileKind::CanonRaw, size};
+}
+Part photoRender(qint64 size) {
+    return Part{
+        0,    2, QStringLiteral("1"), QStringLiteral("_1_201_a"), QStringLiteral("jpeg"), FileKind::Jpeg,
+        size, 2, recipeEditedPhoto};
+}
+Part videoRender(qint64 size) {
+    return Part{1,
+                2,
+                QStringLiteral("com.apple.quicktime-movie"),
+                QStringLiteral("_2_0_a"),
+                QStringLiteral("mov"),
+                FileKind::Movie,
+                size,
+                2,
+                recipeEditedVideo};
+}
+Part motionRender(qint64 size) {
+    return Part{3,
+                19,
+                QStringLiteral("com.apple.quicktime-movie"),
+                QStringLiteral("_2_100_a"),
+                QStringLiteral("mov"),
+                FileKind::Movie,
+                size,
+                2,
+                recipeEditedLiveMotion};
 }
 
 // Bytes that start and end like a file of the kind, with deterministic filler.
@@ -242,7 +311,8 @@ private:
         m_holidays = add(entityAlbum, albumKindUser, QStringLiteral("Holidays"), false, root);
         const int trips = add(entityFolder, albumKindFolder, QStringLiteral("Trips"), false, root);
         m_bestOf = add(entityAlbum, albumKindUser, QStringLiteral("Best of"), false, trips);
-        m_untitled = add(entityAlbum, albumKindUser, std::nullopt, false, root);
+        // Photos' name for an album nobody named.
+        m_untitled = add(entityAlbum, albumKindUser, QStringLiteral("Untitled Album"), false, root);
         m_trashedAlbum = add(entityAlbum, albumKindUser, QStringLiteral("Old trip"), true, trips);
         add(entityCloudSharedAlbum, albumKindShared, QStringLiteral("Shared with friends"), false,
             std::nullopt);
@@ -253,6 +323,7 @@ private:
         m_assets.reserve(m_options.assetCount);
         for (int i = 0; i < m_options.assetCount; ++i)
             m_assets.append(makeAsset(i));
+        makeMoments();
     }
 
     SampleAsset makeAsset(int index) {
@@ -265,14 +336,16 @@ private:
         const qint64 ms = m_newestMs - age;
         if (role != Role::NoDate)
             asset.dateMs = index % 3 == 0 ? ms - ms % 1000 : ms;
-        const bool video = role == Role::Video || role == Role::FavouriteVideo || role == Role::CloudVideo;
+        const bool video = role == Role::Video || role == Role::FavouriteVideo || role == Role::CloudVideo ||
+                           role == Role::EditedVideo;
         asset.kind = video ? 1 : 0;
         const QString number = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0'));
         asset.originalFilename =
             QStringLiteral("IMG_") + number + (video ? QStringLiteral(".MOV") : QStringLiteral(".JPG"));
         // A name as a Mac's file system keeps it: decomposed ("u" + U+0308), which tools write composed.
         if (index == decomposedNameIndex)
-            asset.originalFilename = QStringLiteral("Fru\u0308hstu\u0308ck_") + number + QStringLiteral(".JPG");
+            asset.originalFilename =
+                QStringLiteral("Fru\u0308hstu\u0308ck_") + number + QStringLiteral(".JPG");
         asset.parts.append(video ? moviePart(1, 1, {}, originalSize()) : jpegPart(originalSize()));
         asset.favourite =
             role == Role::FavouriteImage || role == Role::FavouriteVideo || (index > 20 && index % 41 == 0);
@@ -280,6 +353,18 @@ private:
         case Role::LivePhoto:
             asset.kindSubtype = 2;
             asset.parts.append(moviePart(3, 18, QStringLiteral("_3"), originalSize()));
+            break;
+        case Role::EditedImage:
+            asset.renders.append(photoRender(originalSize()));
+            break;
+        case Role::EditedVideo:
+            asset.renders.append(videoRender(originalSize()));
+            break;
+        case Role::EditedLivePhoto:
+            asset.kindSubtype = 2;
+            asset.parts.append(moviePart(3, 18, QStringLiteral("_3"), originalSize()));
+            asset.renders.append(photoRender(originalSize()));
+            asset.renders.append(motionRender(originalSize()));
             break;
         case Role::BurstKey:
             asset.burstUuid = m_burstUuid;
@@ -318,7 +403,36 @@ private:
             asset.albums.append(m_untitled);
         if (index % 5 == 1)
             asset.albums.append(m_trashedAlbum);
+        if (index % 4 == 2)
+            asset.keywords.append(keywordBeach);
+        if (index % 10 == 3)
+            asset.keywords.append(keywordBirthday);
+        if (!video && index % 6 == 1)
+            asset.person = personAnna;
+        else if (!video && index % 9 == 4)
+            asset.person = personBen;
         return asset;
+    }
+
+    // Photos files every dated asset under a moment; here one per month.
+    void makeMoments() {
+        QHash<int, int> momentByMonth;
+        for (SampleAsset &asset : m_assets) {
+            if (!asset.dateMs)
+                continue;
+            const QDate date =
+                QDateTime::fromMSecsSinceEpoch(*asset.dateMs + coreDataEpoch * 1000, Qt::UTC).date();
+            const int month = date.year() * 12 + date.month();
+            auto moment = momentByMonth.constFind(month);
+            if (moment == momentByMonth.constEnd()) {
+                moment = momentByMonth.insert(month, int(m_moments.size()) + 1);
+                m_moments.append(SampleMoment{*moment, makeUuid(m_random), *asset.dateMs, *asset.dateMs});
+            }
+            SampleMoment &m = m_moments[*moment - 1];
+            m.firstMs = std::min(m.firstMs, *asset.dateMs);
+            m.lastMs = std::max(m.lastMs, *asset.dateMs);
+            asset.moment = *moment;
+        }
     }
 
     Status writeDatabase() {
@@ -327,48 +441,16 @@ private:
         if (!opened)
             return opened.error();
         SqliteDatabase &db = opened.value();
-        for (const char *sql : {
-                 "PRAGMA journal_mode = DELETE",
-                 "PRAGMA cache_size = -65536",
-                 "BEGIN",
-                 "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, "
-                 "Z_MAX INTEGER)",
-                 "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB)",
-                 "CREATE TABLE ZASSET (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, "
-                 "ZAVALANCHEPICKTYPE "
-                 "INTEGER, ZFAVORITE INTEGER, ZHASADJUSTMENTS INTEGER, ZHIDDEN INTEGER, ZKIND INTEGER, "
-                 "ZKINDSUBTYPE "
-                 "INTEGER, ZSAVEDASSETTYPE INTEGER, ZTRASHEDSTATE INTEGER, ZVISIBILITYSTATE INTEGER, "
-                 "ZADDITIONALATTRIBUTES INTEGER, ZDATECREATED TIMESTAMP, ZTRASHEDDATE TIMESTAMP, "
-                 "ZAVALANCHEUUID "
-                 "VARCHAR, ZDIRECTORY VARCHAR, ZFILENAME VARCHAR, ZUNIFORMTYPEIDENTIFIER VARCHAR, ZUUID "
-                 "VARCHAR)",
-                 "CREATE TABLE ZADDITIONALASSETATTRIBUTES (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT "
-                 "INTEGER, "
-                 "ZORIGINALFILESIZE INTEGER, ZTIMEZONEOFFSET INTEGER, ZASSET INTEGER, ZORIGINALFILENAME "
-                 "VARCHAR, "
-                 "ZTIMEZONENAME VARCHAR)",
-                 "CREATE TABLE ZINTERNALRESOURCE (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, "
-                 "ZDATALENGTH "
-                 "INTEGER, ZDATASTORESUBTYPE INTEGER, ZLOCALAVAILABILITY INTEGER, ZRECIPEID INTEGER, "
-                 "ZREMOTEAVAILABILITY INTEGER, ZRESOURCETYPE INTEGER, ZVERSION INTEGER, ZASSET INTEGER, "
-                 "ZCOMPACTUTI "
-                 "VARCHAR)",
-                 "CREATE TABLE ZGENERICALBUM (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER, ZKIND "
-                 "INTEGER, "
-                 "ZTRASHEDSTATE INTEGER, ZPARENTFOLDER INTEGER, ZTRASHEDDATE TIMESTAMP, ZTITLE VARCHAR, "
-                 "ZUUID "
-                 "VARCHAR)",
-                 "CREATE TABLE Z_28ASSETS (Z_28ALBUMS INTEGER, Z_3ASSETS INTEGER, Z_FOK_3ASSETS INTEGER, "
-                 "PRIMARY KEY "
-                 "(Z_28ALBUMS, Z_3ASSETS))",
-             }) {
+        for (const char *sql : {"PRAGMA journal_mode = DELETE", "PRAGMA cache_size = -65536", "BEGIN"}) {
             if (Status s = db.exec(QString::fromLatin1(sql)); !s)
                 return s;
         }
+        if (Status s = db.exec(samplePhotosSchema()); !s)
+            return s;
         using Step = Status (Writer::*)(SqliteDatabase &);
         for (Step step : {&Writer::writeMetadata, &Writer::writeAlbums, &Writer::writeAssetRows,
-                          &Writer::writeEntities}) {
+                          &Writer::writeAdjustments, &Writer::writeMoments, &Writer::writePeople,
+                          &Writer::writeKeywords, &Writer::writeEntities}) {
             if (Status s = (this->*step)(db); !s)
                 return s;
         }
@@ -405,6 +487,11 @@ private:
             {entityCloudSharedAlbum, "CloudSharedAlbum", entityAlbum, 0},
             {entityFolder, "Folder", entityGenericAlbum, 0},
             {entityResource, "InternalResource", 0, m_resourceCount},
+            {entityDetectedFace, "DetectedFace", 0, m_faceCount},
+            {entityKeyword, "Keyword", 0, qint64(std::size(keywordTitles))},
+            {entityMoment, "Moment", 0, m_moments.size()},
+            {entityPerson, "Person", 0, qint64(std::size(personNames))},
+            {entityUnmanagedAdjustment, "UnmanagedAdjustment", 0, m_adjustmentCount},
         };
         for (const auto &e : entities) {
             insert.value().bind(1, e.entity);
@@ -456,15 +543,18 @@ private:
     Status writeAssetRows(SqliteDatabase &db) {
         Result<SqliteStatement> asset = db.prepare(
             u"INSERT INTO ZASSET (Z_PK, Z_ENT, Z_OPT, ZAVALANCHEPICKTYPE, ZFAVORITE, ZHASADJUSTMENTS, "
-            u"ZHIDDEN, ZKIND, "
-            u"ZKINDSUBTYPE, ZSAVEDASSETTYPE, ZTRASHEDSTATE, ZVISIBILITYSTATE, ZADDITIONALATTRIBUTES, "
-            u"ZDATECREATED, "
-            u"ZTRASHEDDATE, ZAVALANCHEUUID, ZDIRECTORY, ZFILENAME, ZUNIFORMTYPEIDENTIFIER, ZUUID) "
-            u"VALUES (?1, 3, 1, ?2, ?3, 0, ?4, ?5, ?6, ?7, ?8, ?9, ?1, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+            u"ZHIDDEN, "
+            u"ZKIND, ZKINDSUBTYPE, ZSAVEDASSETTYPE, ZTRASHEDSTATE, ZVISIBILITYSTATE, ZADDITIONALATTRIBUTES, "
+            u"ZDATECREATED, ZTRASHEDDATE, ZAVALANCHEUUID, ZDIRECTORY, ZFILENAME, ZUNIFORMTYPEIDENTIFIER, "
+            u"ZUUID, "
+            u"ZMOMENT, ZWIDTH, ZHEIGHT, ZORIENTATION) "
+            u"VALUES (?1, 3, 1, ?2, ?3, ?17, ?4, ?5, ?6, ?7, ?8, ?9, ?1, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+            u"?18, ?19, ?20, 1)");
         Result<SqliteStatement> attributes =
             db.prepare(u"INSERT INTO ZADDITIONALASSETATTRIBUTES (Z_PK, Z_ENT, Z_OPT, ZORIGINALFILESIZE, "
-                       u"ZTIMEZONEOFFSET, ZASSET, "
-                       u"ZORIGINALFILENAME, ZTIMEZONENAME) VALUES (?1, 1, 1, ?2, 0, ?1, ?3, 'GMT')");
+                       u"ZTIMEZONEOFFSET, ZASSET, ZORIGINALFILENAME, ZTIMEZONENAME, ZUNMANAGEDADJUSTMENT, "
+                       u"ZORIGINALWIDTH, ZORIGINALHEIGHT, ZORIGINALORIENTATION) "
+                       u"VALUES (?1, 1, 1, ?2, 0, ?1, ?3, 'GMT', ?4, ?5, ?6, 1)");
         Result<SqliteStatement> resource =
             db.prepare(u"INSERT INTO ZINTERNALRESOURCE (Z_PK, Z_ENT, Z_OPT, ZDATALENGTH, ZDATASTORESUBTYPE, "
                        u"ZLOCALAVAILABILITY, "
@@ -502,21 +592,33 @@ private:
             row.bind(15, a.kind == 1 ? QStringLiteral("com.apple.quicktime-movie")
                                      : QStringLiteral("public.jpeg"));
             row.bind(16, a.uuid);
+            row.bind(17, a.renders.isEmpty() ? 0 : 1);
+            if (a.moment)
+                row.bind(18, *a.moment);
+            row.bind(19, a.width());
+            row.bind(20, a.height());
             if (Status s = row.run(); !s)
                 return s;
 
             attributes.value().bind(1, a.pk);
             attributes.value().bind(2, a.parts.constFirst().size);
             attributes.value().bind(3, a.originalFilename);
+            // An edit's description: the rows are numbered in asset order.
+            if (!a.renders.isEmpty())
+                attributes.value().bind(4, ++m_adjustmentCount);
+            attributes.value().bind(5, a.width());
+            attributes.value().bind(6, a.height());
             if (Status s = attributes.value().run(); !s)
                 return s;
 
-            for (const Part &part : a.parts) {
-                if (Status s =
-                        insertResource(resource.value(), a, part.resourceType, 0, 0, part.dataStoreSubtype,
-                                       part.size, a.local ? 1 : -1, part.compactUti);
-                    !s)
-                    return s;
+            for (const QList<Part> *parts : {&a.parts, &a.renders}) {
+                for (const Part &part : *parts) {
+                    if (Status s = insertResource(resource.value(), a, part.resourceType, part.version,
+                                                  part.recipe, part.dataStoreSubtype, part.size,
+                                                  a.local ? 1 : -1, part.compactUti);
+                        !s)
+                        return s;
+                }
             }
             // Thumbnails are resources too; the reader must pass them over.
             if (Status s = insertResource(resource.value(), a, 0, 3, 65747, 0, 12000 + a.pk % 5000, 1,
@@ -529,6 +631,124 @@ private:
                 member.value().bind(2, a.pk);
                 member.value().bind(3, qint64(a.pk * 1024));
                 if (Status s = member.value().run(); !s)
+                    return s;
+            }
+        }
+        return {};
+    }
+
+    Status writeAdjustments(SqliteDatabase &db) {
+        Result<SqliteStatement> insert = db.prepare(
+            u"INSERT INTO ZUNMANAGEDADJUSTMENT (Z_PK, Z_ENT, Z_OPT, ZADJUSTMENTBASEIMAGEFORMAT, "
+            u"ZADJUSTMENTRENDERTYPES, ZASSETATTRIBUTES, ZADJUSTMENTTIMESTAMP, ZADJUSTMENTFORMATIDENTIFIER, "
+            u"ZADJUSTMENTFORMATVERSION, ZEDITORLOCALIZEDNAME, ZUUID) "
+            u"VALUES (?1, ?2, 1, 0, 0, ?3, ?4, 'com.apple.photo', '1.5', 'com.apple.Photos', ?5)");
+        if (!insert)
+            return insert.error();
+        qint64 pk = 0;
+        for (const SampleAsset &asset : std::as_const(m_assets)) {
+            if (asset.renders.isEmpty())
+                continue;
+            SqliteStatement &row = insert.value();
+            row.bind(1, ++pk);
+            row.bind(2, entityUnmanagedAdjustment);
+            row.bind(3, asset.pk);
+            row.bind(4, double(m_newestMs) / 1000.0);
+            row.bind(5, makeUuid(m_random));
+            if (Status s = row.run(); !s)
+                return s;
+        }
+        return {};
+    }
+
+    Status writeMoments(SqliteDatabase &db) {
+        Result<SqliteStatement> insert = db.prepare(
+            u"INSERT INTO ZMOMENT (Z_PK, Z_ENT, Z_OPT, ZUUID, ZSTARTDATE, ZENDDATE, "
+            u"ZREPRESENTATIVEDATE, ZMODIFICATIONDATE, ZAPPROXIMATELATITUDE, ZAPPROXIMATELONGITUDE) "
+            u"VALUES (?1, ?2, 1, ?3, ?4, ?5, ?4, ?6, -180.0, -180.0)");
+        if (!insert)
+            return insert.error();
+        SqliteStatement &row = insert.value();
+        for (const SampleMoment &moment : std::as_const(m_moments)) {
+            row.bind(1, moment.pk);
+            row.bind(2, entityMoment);
+            row.bind(3, moment.uuid);
+            row.bind(4, double(moment.firstMs) / 1000.0);
+            row.bind(5, double(moment.lastMs) / 1000.0);
+            row.bind(6, double(m_newestMs) / 1000.0);
+            if (Status s = row.run(); !s)
+                return s;
+        }
+        return {};
+    }
+
+    // Named people, each with one detected face on some photos, the first being the key face.
+    Status writePeople(SqliteDatabase &db) {
+        Result<SqliteStatement> face = db.prepare(
+            u"INSERT INTO ZDETECTEDFACE (Z_PK, Z_ENT, Z_OPT, ZUUID, ZASSETFORFACE, ZPERSONFORFACE, ZCENTERX, "
+            u"ZCENTERY, ZSIZE, ZQUALITY, ZHIDDEN, ZISINTRASH, ZMANUAL, ZSOURCEWIDTH, ZSOURCEHEIGHT) "
+            u"VALUES (?1, ?2, 1, ?3, ?4, ?5, 0.5, 0.4, 0.1, 0.5, 0, 0, 0, 4032, 3024)");
+        Result<SqliteStatement> person = db.prepare(
+            u"INSERT INTO ZPERSON (Z_PK, Z_ENT, Z_OPT, ZPERSONUUID, ZFULLNAME, ZDISPLAYNAME, ZFACECOUNT, "
+            u"ZKEYFACE, ZTYPE, ZVERIFIEDTYPE, ZMANUALORDER) VALUES (?1, ?2, 1, ?3, ?4, ?4, ?5, ?6, 0, 1, "
+            u"?1)");
+        if (!face)
+            return face.error();
+        if (!person)
+            return person.error();
+        QHash<int, QList<qint64>> faces; // person → face keys
+        for (const SampleAsset &asset : std::as_const(m_assets)) {
+            if (!asset.person)
+                continue;
+            SqliteStatement &row = face.value();
+            row.bind(1, ++m_faceCount);
+            row.bind(2, entityDetectedFace);
+            row.bind(3, makeUuid(m_random));
+            row.bind(4, asset.pk);
+            row.bind(5, *asset.person);
+            if (Status s = row.run(); !s)
+                return s;
+            faces[*asset.person].append(m_faceCount);
+        }
+        for (int pk = 1; pk <= int(std::size(personNames)); ++pk) {
+            SqliteStatement &row = person.value();
+            const QList<qint64> own = faces.value(pk);
+            row.bind(1, pk);
+            row.bind(2, entityPerson);
+            row.bind(3, makeUuid(m_random));
+            row.bind(4, QString::fromLatin1(personNames[pk - 1]));
+            row.bind(5, qint64(own.size()));
+            if (!own.isEmpty())
+                row.bind(6, own.constFirst());
+            if (Status s = row.run(); !s)
+                return s;
+        }
+        return {};
+    }
+
+    Status writeKeywords(SqliteDatabase &db) {
+        Result<SqliteStatement> keyword = db.prepare(
+            u"INSERT INTO ZKEYWORD (Z_PK, Z_ENT, Z_OPT, ZTITLE, ZUUID) VALUES (?1, ?2, 1, ?3, ?4)");
+        Result<SqliteStatement> tag =
+            db.prepare(u"INSERT INTO Z_1KEYWORDS (Z_1ASSETATTRIBUTES, Z_40KEYWORDS) VALUES (?1, ?2)");
+        if (!keyword)
+            return keyword.error();
+        if (!tag)
+            return tag.error();
+        for (int pk = 1; pk <= int(std::size(keywordTitles)); ++pk) {
+            keyword.value().bind(1, pk);
+            keyword.value().bind(2, entityKeyword);
+            keyword.value().bind(3, QString::fromLatin1(keywordTitles[pk - 1]));
+            keyword.value().bind(4, makeUuid(m_random));
+            if (Status s = keyword.value().run(); !s)
+                return s;
+        }
+        // An asset's attributes row has the asset's key.
+        for (const SampleAsset &asset : std::as_const(m_assets)) {
+            for (int pk : asset.keywords) {
+                tag.value().bind(1, asset.pk);
+                tag.value().bind(2, pk);
+                if (Status s = tag.value().run(); !s)
                     return s;
             }
         }
@@ -569,17 +789,59 @@ private:
     Status writeFiles(const SampleAsset &asset) {
         const QString root =
             m_bundle + (asset.local ? QStringLiteral("/originals/") : QStringLiteral("/orvane-icloud/"));
-        const QString folder = root + asset.directory();
-        if (!QDir().mkpath(folder))
-            return Error{QStringLiteral("Cannot create folder %1").arg(folder)};
         for (qsizetype i = 0; i < asset.parts.size(); ++i) {
             const Part &part = asset.parts.at(i);
-            QFile file(folder + QLatin1Char('/') + asset.fileName(part));
-            const QByteArray bytes =
-                fileBytes(part.kind, part.size, m_options.seed ^ quint64(asset.pk * 31 + i));
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-                return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
+            if (Status s =
+                    writeFile(root + asset.directory(), asset.fileName(part),
+                              fileBytes(part.kind, part.size, m_options.seed ^ quint64(asset.pk * 31 + i)));
+                !s)
+                return s;
         }
+        if (asset.renders.isEmpty())
+            return {};
+        // An edit: its renderings and its recipe, where Photos keeps them.
+        const QString renders = m_bundle + QStringLiteral("/resources/renders/") + asset.directory();
+        for (qsizetype i = 0; i < asset.renders.size(); ++i) {
+            const Part &part = asset.renders.at(i);
+            if (Status s =
+                    writeFile(renders, asset.fileName(part),
+                              fileBytes(part.kind, part.size, ~m_options.seed ^ quint64(asset.pk * 31 + i)));
+                !s)
+                return s;
+        }
+        return writeFile(renders, asset.uuid + QStringLiteral(".plist"), adjustmentsPlist());
+    }
+
+    // Photos' adjustments file: XML, the edit itself compressed with raw deflate.
+    QByteArray adjustmentsPlist() const {
+        const QByteArray zlib = qCompress(QByteArrayLiteral(
+            R"({"adjustments":[{"identifier":"Exposure","settings":{"inputExposure":0.35},"version":0}],)"
+            R"("metadata":{"orientation":1},"version":1})"));
+        // qCompress: a 4-byte length, a 2-byte zlib header, the deflate stream, a 4-byte checksum.
+        const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+        const QString stamp =
+            QDateTime::fromMSecsSinceEpoch(m_newestMs + coreDataEpoch * 1000, Qt::UTC).toString(Qt::ISODate);
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                              "<plist version=\"1.0\">\n<dict>\n"
+                              "\t<key>adjustmentBaseVersion</key>\n\t<integer>0</integer>\n"
+                              "\t<key>adjustmentData</key>\n\t<data>%1</data>\n"
+                              "\t<key>adjustmentEditorBundleID</key>\n\t<string>com.apple.Photos</string>\n"
+                              "\t<key>adjustmentFormatIdentifier</key>\n\t<string>com.apple.photo</string>\n"
+                              "\t<key>adjustmentFormatVersion</key>\n\t<string>1.5</string>\n"
+                              "\t<key>adjustmentTimestamp</key>\n\t<date>%2</date>\n"
+                              "</dict>\n</plist>\n")
+            .arg(QString::fromLatin1(deflate.toBase64()), stamp)
+            .toUtf8();
+    }
+
+    static Status writeFile(const QString &folder, const QString &name, const QByteArray &bytes) {
+        if (!QDir().mkpath(folder))
+            return Error{QStringLiteral("Cannot create folder %1").arg(folder)};
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            return Error{QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
         return {};
     }
 
@@ -590,7 +852,10 @@ private:
     QList<SampleAlbum> m_albums;
     QList<SampleAsset> m_assets;
     QString m_burstUuid;
+    QList<SampleMoment> m_moments;
     qint64 m_resourceCount = 0;
+    qint64 m_faceCount = 0;
+    qint64 m_adjustmentCount = 0;
     int m_family = 0;
     int m_holidays = 0;
     int m_bestOf = 0;

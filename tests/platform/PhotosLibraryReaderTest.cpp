@@ -149,7 +149,11 @@ void PhotosLibraryReaderTest::queriesReadTheLibraryWhenNeeded() {
 }
 
 void PhotosLibraryReaderTest::albums() {
-    PhotosLibraryReader reader(freshSample(), m_dataDir);
+    const QString library = freshSample();
+    // Photos names new albums, but an album may still come without a title.
+    QVERIFY(LibraryFixtures::execute(library, QStringLiteral("UPDATE ZGENERICALBUM SET ZTITLE = NULL "
+                                                             "WHERE ZTITLE = 'Untitled Album'")));
+    PhotosLibraryReader reader(library, m_dataDir);
     const Result<QList<AssetCollection>> albums = wait(reader.fetchAlbums());
     QVERIFY(albums.ok());
     QStringList titles;
@@ -253,18 +257,19 @@ void PhotosLibraryReaderTest::originalFetchedFromTheCloudStandIn() {
     if (video) {
         reader.requestVideo(*asset, VideoRequestOptions{}, [&](const VideoResult &result) {
             ++calls;
-            QVERIFY(result.hasAsset);
             error = result.error;
+            QVERIFY2(result.hasAsset, qPrintable(error ? error->message : QString()));
         });
     } else {
         reader.requestImageData(*asset, ImageRequestOptions{}, [&](const ImageResult &result) {
             ++calls;
-            QVERIFY(result.hasData && !result.degraded && !result.cancelled);
             error = result.error;
+            QVERIFY2(result.hasData && !result.degraded && !result.cancelled,
+                     qPrintable(error ? error->message : QString()));
         });
     }
     QTRY_COMPARE(calls, 1);
-    QVERIFY(!error);
+    QVERIFY2(!error, qPrintable(error ? error->message : QString()));
     for (const OriginalFile &file : originals) {
         QVERIFY(QFileInfo::exists(file.path));
         QCOMPARE(QFileInfo(file.path).size(), file.dataLength.value_or(-1));

@@ -3,6 +3,7 @@
 
 #include "platform/PhotosDatabase.h"
 #include "platform/SampleLibraryWriter.h"
+#include "platform/SqliteDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -41,7 +42,7 @@ void SampleLibraryTest::everyCaseIsThere() {
     QCOMPARE(snapshot->assets.size(), 60);
 
     int images = 0, videos = 0, undated = 0, favourites = 0, live = 0, pairs = 0, hidden = 0, trashed = 0;
-    int burstListed = 0, burstHidden = 0, cloud = 0, inAlbum = 0;
+    int burstListed = 0, burstHidden = 0, cloud = 0, inAlbum = 0, edited = 0;
     for (const AssetRecord &asset : snapshot->assets) {
         if (asset.creationDate.isValid()) {
             QVERIFY(asset.creationDate <= options.newestDate);
@@ -58,6 +59,7 @@ void SampleLibraryTest::everyCaseIsThere() {
         videos += asset.mediaType() == MediaType::Video;
         favourites += asset.favorite;
         live += asset.kindSubtype == 2;
+        edited += asset.hasAdjustments;
         inAlbum += !asset.albums.isEmpty();
         for (const ResourceRecord &resource : asset.resources)
             pairs += resource.type == ResourceType::AlternatePhoto;
@@ -67,8 +69,9 @@ void SampleLibraryTest::everyCaseIsThere() {
     QVERIFY(videos > 5);
     QVERIFY(undated >= 2);
     QVERIFY(favourites >= 3);
-    QCOMPARE(live, 1);
-    QCOMPARE(pairs, 2); // one local, one only in iCloud
+    QCOMPARE(live, 2);   // one of them edited
+    QCOMPARE(edited, 3); // a photo, a Live Photo and a video
+    QCOMPARE(pairs, 2);  // one local, one only in iCloud
     QCOMPARE(hidden, 1);
     QCOMPARE(trashed, 1);
     QCOMPARE(burstListed, 1);
@@ -79,7 +82,36 @@ void SampleLibraryTest::everyCaseIsThere() {
     QStringList titles;
     for (const AlbumRecord &album : snapshot->albums)
         titles.append(album.title.value_or(QStringLiteral("<none>")));
-    QCOMPARE(titles, (QStringList{"<none>", "Best of", "Family", "Holidays", "Shared with friends"}));
+    QCOMPARE(titles, (QStringList{"Best of", "Family", "Holidays", "Shared with friends", "Untitled Album"}));
+
+    // What Photos keeps about every library and export tools read: people with their
+    // faces, keywords, a moment for every dated asset, the description of each edit.
+    Result<SqliteDatabase> db =
+        SqliteDatabase::open(SqliteDatabase::fileUri(databasePath(snapshot->bundlePath), "mode=ro"), false);
+    QVERIFY(db);
+    const struct {
+        const char *sql;
+        qint64 expected;
+    } counts[] = {
+        {"SELECT count(*) FROM ZPERSON", 2},
+        {"SELECT count(*) FROM ZPERSON p JOIN ZDETECTEDFACE f ON f.Z_PK = p.ZKEYFACE AND f.ZPERSONFORFACE = "
+         "p.Z_PK",
+         2},
+        {"SELECT count(*) FROM ZKEYWORD", 2},
+        {"SELECT count(DISTINCT Z_40KEYWORDS) FROM Z_1KEYWORDS", 2},
+        {"SELECT count(*) FROM ZASSET WHERE ZDATECREATED IS NOT NULL AND ZMOMENT IS NULL", 0},
+        {"SELECT count(*) FROM ZASSET a JOIN ZMOMENT m ON m.Z_PK = a.ZMOMENT "
+         "WHERE a.ZDATECREATED < m.ZSTARTDATE OR a.ZDATECREATED > m.ZENDDATE",
+         0},
+        {"SELECT count(*) FROM ZADDITIONALASSETATTRIBUTES t JOIN ZUNMANAGEDADJUSTMENT u "
+         "ON u.Z_PK = t.ZUNMANAGEDADJUSTMENT AND u.ZASSETATTRIBUTES = t.Z_PK",
+         3},
+    };
+    for (const auto &count : counts) {
+        Result<SqliteStatement> query = db.value().prepare(QString::fromLatin1(count.sql));
+        QVERIFY2(query && query.value().step(), count.sql);
+        QCOMPARE(query.value().int64(0), count.expected);
+    }
 }
 
 void SampleLibraryTest::filesMatchTheDatabase_data() {
@@ -100,7 +132,7 @@ void SampleLibraryTest::filesMatchTheDatabase() {
     const SnapshotPointer snapshot = loadSample(dir.path(), options);
     QVERIFY(snapshot);
     const QString standIn = snapshot->cloudStandInDirectory() + QLatin1Char('/');
-    int files = 0, inCloud = 0;
+    int files = 0, inCloud = 0, editFiles = 0;
     for (const AssetRecord &asset : snapshot->assets) {
         QCOMPARE(asset.originalFileSize, asset.mainResource()->dataLength);
         for (const OriginalFile &file : snapshot->originalFiles(asset)) {
@@ -125,15 +157,34 @@ void SampleLibraryTest::filesMatchTheDatabase() {
             }
             ++files;
         }
+        // An edit: its full-size renderings, of the sizes the database gives, and its recipe.
+        const QString renders = snapshot->bundlePath + QStringLiteral("/resources/renders/") +
+                                asset.directory + QLatin1Char('/') + asset.uuid();
+        for (const ResourceRecord &resource : asset.resources) {
+            const QString suffix =
+                resource.type == ResourceType::FullSizePhoto         ? QStringLiteral("_1_201_a.jpeg")
+                : resource.type == ResourceType::FullSizeVideo       ? QStringLiteral("_2_0_a.mov")
+                : resource.type == ResourceType::FullSizePairedVideo ? QStringLiteral("_2_100_a.mov")
+                                                                     : QString();
+            if (suffix.isEmpty())
+                continue;
+            QCOMPARE(QFileInfo(renders + suffix).size(), resource.dataLength.value_or(-1));
+            ++editFiles;
+        }
+        if (asset.hasAdjustments) {
+            QVERIFY(QFileInfo(renders + QStringLiteral(".plist")).isFile());
+            ++editFiles;
+        }
     }
+    QCOMPARE(editFiles, 4 + 3);
     QCOMPARE(inCloud > 0, withCloudOnly);
     QCOMPARE(QFileInfo::exists(snapshot->cloudStandInDirectory()), withCloudOnly);
     int onDisk = 0;
     for (QDirIterator it(snapshot->bundlePath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
          it.next())
         ++onDisk;
-    // Every original once, plus the two database files.
-    QCOMPARE(onDisk, files + 2);
+    // Every original and edit file once, plus the two database files.
+    QCOMPARE(onDisk, files + editFiles + 2);
     QVERIFY(QFileInfo::exists(snapshot->bundlePath + QStringLiteral("/database/photos.db")));
 }
 
