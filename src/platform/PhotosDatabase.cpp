@@ -227,6 +227,7 @@ private:
     }
 
     Status discoverSchema() {
+        m_snapshot.tables = m_db.tableNames();
         m_schema.assetTable = m_db.hasTable(QStringLiteral("ZASSET")) ? QStringLiteral("ZASSET")
                                                                       : QStringLiteral("ZGENERICASSET");
         if (!m_db.hasTable(m_schema.assetTable))

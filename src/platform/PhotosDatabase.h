@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,8 @@ class LibrarySnapshot {
 public:
     QString bundlePath;
     int modelVersion = 0;
+    // The names of the database's tables.
+    QSet<QString> tables;
     QStringList warnings;
     // Every asset row, trashed and hidden ones included, in table order.
     QList<AssetRecord> assets;

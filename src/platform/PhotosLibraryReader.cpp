@@ -1,5 +1,7 @@
 #include "platform/PhotosLibraryReader.h"
 
+#include "platform/SqliteDatabase.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <tuple>
 
 namespace {
 
@@ -225,21 +228,23 @@ QCoro::Task<> PhotosLibraryReader::fetchOriginal(RequestId id, PhotoAsset asset,
     std::optional<Error> failure;
     if (const Status loaded = co_await ensureLoaded(); !loaded) {
         failure = loaded.error();
-    } else if (const Result<QList<FileCopy>> plan = planFetch(asset); !plan) {
+    } else if (const Result<std::optional<Fetch>> plan = planFetch(asset); !plan) {
         failure = plan.error();
-    } else if (!plan->isEmpty()) {
-        const Status copied = co_await QtConcurrent::run(&PhotosLibraryReader::copyIntoLibrary, *plan);
-        if (!copied)
-            failure = copied.error();
+    } else if (plan->has_value()) {
+        const Status fetched = co_await QtConcurrent::run(&PhotosLibraryReader::fetchIntoLibrary, **plan);
+        if (!fetched)
+            failure = fetched.error();
     }
     if (!guard || !m_live.remove(id))
         co_return;
     finish(failure);
 }
 
-// What fetching the asset's original takes: nothing when it is on this machine,
-// copies from the iCloud stand-in folder when it is there, an error otherwise.
-Result<QList<PhotosLibraryReader::FileCopy>> PhotosLibraryReader::planFetch(const PhotoAsset &asset) const {
+// What fetching the asset's original takes: nothing when the database calls it local,
+// copies from the iCloud stand-in folder when it is there (none for files fetched
+// before), an error otherwise.
+Result<std::optional<PhotosLibraryReader::Fetch>>
+PhotosLibraryReader::planFetch(const PhotoAsset &asset) const {
     const AssetRecord *record = find(asset);
     if (!record || m_deleted.contains(record->localIdentifier) || record->isTrashed())
         return Error{QStringLiteral("The asset %1 is not in the library").arg(asset.localIdentifier),
@@ -248,31 +253,85 @@ Result<QList<PhotosLibraryReader::FileCopy>> PhotosLibraryReader::planFetch(cons
     if (!main)
         return Error{QStringLiteral("%1 has no original to fetch").arg(displayName(*record)),
                      originalUnavailableCode, cloudErrorDomain};
+    if (main->localAvailability >= 1)
+        return std::optional<Fetch>{};
     const OriginalFile original = m_snapshot->originalFile(*record, *main);
-    if (original.locallyAvailable)
-        return QList<FileCopy>{};
     if (record->isReferenced())
         return Error{QStringLiteral(
                          "The original of %1 is a file outside the library (%2) that is not on this machine")
                          .arg(displayName(*record), original.path),
                      originalUnavailableCode, cloudErrorDomain};
     const QString standIn = m_snapshot->cloudStandInDirectory() + QLatin1Char('/');
-    if (!QFileInfo(standIn + original.relativePath).isFile())
+    if (!QFileInfo::exists(original.path) && !QFileInfo(standIn + original.relativePath).isFile())
         return Error{
             QStringLiteral("The original of %1 is only in iCloud and this library has no iCloud copy to "
                            "fetch it from")
                 .arg(displayName(*record)),
             originalUnavailableCode, cloudErrorDomain};
     // The RAW half and the motion part come down with the original when missing.
-    QList<FileCopy> copies;
-    for (const OriginalFile &file : m_snapshot->originalFiles(*record)) {
+    Fetch fetch{{},
+                m_snapshot->bundlePath + QStringLiteral("/database/Photos.sqlite"),
+                record->pk,
+                m_snapshot->originalFiles(*record)};
+    for (const OriginalFile &file : std::as_const(fetch.originals)) {
         if (file.relativePath.isEmpty() || QFileInfo::exists(file.path))
             continue;
         const QString source = standIn + file.relativePath;
         if (QFileInfo(source).isFile())
-            copies.append(FileCopy{source, file.path});
+            fetch.copies.append(FileCopy{source, file.path});
     }
-    return copies;
+    return std::optional<Fetch>(std::move(fetch));
+}
+
+Status PhotosLibraryReader::fetchIntoLibrary(const Fetch &fetch) {
+    if (const Status copied = copyIntoLibrary(fetch.copies); !copied)
+        return copied;
+    return markOriginalsLocal(fetch);
+}
+
+namespace {
+
+// ZRESOURCETYPE of an original's row.
+int databaseResourceType(ResourceType type) {
+    switch (type) {
+    case ResourceType::Video:
+        return 1;
+    case ResourceType::PairedVideo:
+        return 3;
+    case ResourceType::AlternatePhoto:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// The library's own record of what is on this machine, which other readers of the
+// library (the export tool) go by.
+Status PhotosLibraryReader::markOriginalsLocal(const Fetch &fetch) {
+    const QString failed = QStringLiteral("Could not record the fetched original in the library's database");
+    if (!QFileInfo::exists(fetch.database))
+        return Error{failed + QStringLiteral(": it is gone"), 0, cloudErrorDomain};
+    Result<SqliteDatabase> db = SqliteDatabase::open(SqliteDatabase::fileUri(fetch.database), true);
+    if (!db)
+        return Error{failed + QStringLiteral(": ") + db.error().message, 0, cloudErrorDomain};
+    // The export tool may be reading it just then.
+    std::ignore = db.value().exec(u"PRAGMA busy_timeout = 5000");
+    Result<SqliteStatement> mark = db.value().prepare(
+        u"UPDATE ZINTERNALRESOURCE SET ZLOCALAVAILABILITY = 1 WHERE ZASSET = ?1 AND ZRESOURCETYPE = ?2 "
+        u"AND ZVERSION = 0 AND ZRECIPEID = 0");
+    if (!mark)
+        return Error{failed + QStringLiteral(": ") + mark.error().message, 0, cloudErrorDomain};
+    for (const OriginalFile &file : fetch.originals) {
+        if (!QFileInfo::exists(file.path))
+            continue;
+        mark.value().bind(1, fetch.assetPk);
+        mark.value().bind(2, databaseResourceType(file.type));
+        if (const Status s = mark.value().run(); !s)
+            return Error{failed + QStringLiteral(": ") + s.error().message, 0, cloudErrorDomain};
+    }
+    return {};
 }
 
 // Each file lands under a temporary name in its final folder, then is renamed, so

@@ -53,10 +53,20 @@ private:
         QString from;
         QString to;
     };
+    // Fetching an original as Photos does: its files come into the library and the
+    // database then says they are on this machine.
+    struct Fetch {
+        QList<FileCopy> copies;
+        QString database;
+        qint64 assetPk = 0;
+        QList<OriginalFile> originals;
+    };
     using OriginalHandler = std::function<void(const std::optional<Error> &)>;
 
     static Reading read(const QString &bundlePath, const DeletionJournal &journal);
     static Status copyIntoLibrary(const QList<FileCopy> &copies);
+    static Status fetchIntoLibrary(const Fetch &fetch);
+    static Status markOriginalsLocal(const Fetch &fetch);
 
     QCoro::Task<Status> reload();
     QCoro::Task<Status> ensureLoaded();
@@ -64,7 +74,7 @@ private:
     const AssetRecord *find(const PhotoAsset &asset) const;
     RequestId startOriginalRequest(const PhotoAsset &asset, OriginalHandler finish);
     QCoro::Task<> fetchOriginal(RequestId id, PhotoAsset asset, OriginalHandler finish);
-    Result<QList<FileCopy>> planFetch(const PhotoAsset &asset) const;
+    Result<std::optional<Fetch>> planFetch(const PhotoAsset &asset) const;
 
     QString m_bundlePath;
     DeletionJournal m_journal;

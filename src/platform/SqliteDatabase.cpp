@@ -183,6 +183,16 @@ bool SqliteDatabase::hasTable(const QString &table) {
     return query.value().step();
 }
 
+QSet<QString> SqliteDatabase::tableNames() {
+    QSet<QString> names;
+    Result<SqliteStatement> query = prepare(u"SELECT name FROM sqlite_master WHERE type = 'table'");
+    if (!query)
+        return names;
+    while (query.value().step())
+        names.insert(query.value().text(0));
+    return names;
+}
+
 QStringList SqliteDatabase::columns(const QString &table) {
     QStringList names;
     Result<SqliteStatement> query = prepare(u"SELECT name FROM pragma_table_info(?1)");

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -79,6 +80,7 @@ public:
     Status exec(QStringView sql);
 
     bool hasTable(const QString &table);
+    QSet<QString> tableNames();
     // Column names of a table, in order; empty when the table does not exist.
     QStringList columns(const QString &table);
 
