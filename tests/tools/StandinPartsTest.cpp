@@ -40,6 +40,8 @@ private Q_SLOTS:
     void reportRowText();
     void verboseLines_data();
     void verboseLines();
+    void crashTextWrapsAtEightyColumns_data();
+    void crashTextWrapsAtEightyColumns();
     void folders_data();
     void folders();
     void fileNames_data();
@@ -126,6 +128,33 @@ void StandinPartsTest::verboseLines() {
     QFETCH(QString, line);
     QFETCH(QString, printed);
     QCOMPARE(ToolOutput::verboseText(line), printed);
+}
+
+void StandinPartsTest::crashTextWrapsAtEightyColumns_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    // As osxphotos printed them.
+    QTest::newRow("short") << "Crash log written to '/tmp/trace/cwd/osxphotos_crash.log'"
+                           << QStringList{"Crash log written to '/tmp/trace/cwd/osxphotos_crash.log'"};
+    QTest::newRow("between words")
+        << "Please file a bug report at https://github.com/RhetTbull/osxphotos/issues with the crash log "
+           "attached."
+        << QStringList{"Please file a bug report at https://github.com/RhetTbull/osxphotos/issues with ",
+                       "the crash log attached."};
+    QTest::newRow("a word longer than a line")
+        << "Crash log written to "
+           "'/tmp/trace/cwd/a-very-long-directory-name-to-force-wrapping/another-quite-long-"
+           "directory-name-here/and-more-and-more-and-more-and-more/osxphotos_crash.log'"
+        << QStringList{"Crash log written to ",
+                       "'/tmp/trace/cwd/a-very-long-directory-name-to-force-wrapping/another-quite-long-",
+                       "directory-name-here/and-more-and-more-and-more-and-more/osxphotos_crash.log'"};
+    QTest::newRow("empty") << QString() << QStringList{QString()};
+}
+
+void StandinPartsTest::crashTextWrapsAtEightyColumns() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(ToolOutput::richWrapped(text, 80), lines);
 }
 
 void StandinPartsTest::folders_data() {

@@ -4,6 +4,7 @@
 #include "FileCopy.h"
 #include "Interruption.h"
 #include "LibraryPhotos.h"
+#include "LibraryStages.h"
 #include "PhotoExporter.h"
 #include "ToolOutput.h"
 #include "UuidFile.h"
@@ -109,6 +110,8 @@ int ExportRun::execute() {
     if (!library)
         return crash(library.error().message);
     ToolOutput::verbose(QStringLiteral("Photos database version: 6000, %1.").arg(library->photosVersion));
+    if (const std::optional<QString> missing = readLibraryStages(library->tables, library->photosVersion))
+        return crash(QStringLiteral("no such table: ") + *missing);
     ToolOutput::verbose(QStringLiteral("Done processing details from Photos library."));
 
     const QList<SourcePhoto> photos = selectPhotos(library->photos, fromFile, m_command.uuids);

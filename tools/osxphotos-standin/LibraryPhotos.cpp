@@ -32,12 +32,16 @@ SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset
     photo.originalName = asset.originalFilename.isEmpty() ? asset.fileName : asset.originalFilename;
     photo.libraryFileName = asset.fileName;
     photo.createdWallClock = wallClock(asset);
-    if (const ResourceRecord *main = asset.mainResource())
+    // The database alone says whether an original is on this machine: one it calls
+    // absent is missing, and so is its RAW, whatever lies on the disk.
+    const ResourceRecord *main = asset.mainResource();
+    const bool missing = !main || main->localAvailability != 1;
+    if (!missing)
         photo.originalPath = library.originalFile(asset, *main).path;
     for (const ResourceRecord &resource : asset.resources) {
         if (resource.type != ResourceType::AlternatePhoto)
             continue;
-        const QString path = library.originalFile(asset, resource).path;
+        const QString path = missing ? QString() : library.originalFile(asset, resource).path;
         const QString extension = path.isEmpty() ? resource.extension : QFileInfo(path).suffix();
         photo.raw =
             RawOriginal{path, QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("raw") : extension)};
@@ -58,6 +62,7 @@ Result<LibraryPhotos> loadLibraryPhotos(const QString &bundlePath, const QString
     const LibrarySnapshot &library = **snapshot;
     LibraryPhotos result;
     result.photosVersion = library.modelVersion / 1000 - 8;
+    result.tables = library.tables;
     for (const AssetRecord &asset : library.assets) {
         if (asset.isTrashed() || deleted->contains(asset.uuid()) || isUnpickedBurstFrame(asset))
             continue;

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 struct LibraryPhotos {
     QList<SourcePhoto> photos;
     int photosVersion = 0; // 5 for Photos 5 (macOS 10.15) … 9 for Photos 9 (macOS 14)
+    QSet<QString> tables;  // of the library's database
 };
 
 Result<LibraryPhotos> loadLibraryPhotos(const QString &bundlePath, const QString &dataDirectory);

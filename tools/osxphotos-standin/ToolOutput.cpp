@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ToolOutput {
@@ -55,6 +56,48 @@ void plain(const QString &line) {
 
 void toStderr(const QString &line) {
     writeLine(stderr, line);
+}
+
+QStringList richWrapped(const QString &line, int width) {
+    static const QRegularExpression word(QStringLiteral("\\s*\\S+\\s*"));
+    QList<qsizetype> breaks;
+    qsizetype position = 0;
+    for (const QRegularExpressionMatch &match : word.globalMatch(line)) {
+        qsizetype start = match.capturedStart();
+        const QString text = match.captured();
+        qsizetype length = text.size(); // without its trailing space
+        while (length > 0 && text.at(length - 1).isSpace())
+            --length;
+        if (position + length <= width) {
+            position += text.size();
+        } else if (length > width) {
+            // Cut into pieces of a line each; the last one starts the next line.
+            for (qsizetype cut = 0; cut < text.size(); cut += width) {
+                if (start > 0)
+                    breaks.append(start);
+                position = std::min<qsizetype>(width, text.size() - cut);
+                start += position;
+            }
+        } else if (position > 0 && start > 0) {
+            breaks.append(start);
+            position = text.size();
+        }
+    }
+    QStringList lines;
+    qsizetype from = 0;
+    for (const qsizetype at : std::as_const(breaks)) {
+        lines.append(line.mid(from, at - from));
+        from = at;
+    }
+    lines.append(line.mid(from));
+    return lines;
+}
+
+void wrappedToStderr(const QString &text) {
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        for (const QString &piece : richWrapped(line, 80))
+            toStderr(piece);
+    }
 }
 
 void usageError(const QString &command, const QString &message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What osxphotos prints, shaped as it prints it. Every line is flushed at once so
 // a reader of the pipe sees it while the export runs.
@@ -14,6 +15,11 @@ void verbose(const QString &line);
 void echo(const QString &line);
 void plain(const QString &line);
 void toStderr(const QString &line);
+// Text printed through rich on standard error, which wraps it at 80 columns: between
+// words where it can (a line keeps its trailing space), a word longer than a line is cut.
+void wrappedToStderr(const QString &text);
+// Where rich breaks a line of text `width` columns wide.
+QStringList richWrapped(const QString &line, int width);
 
 // click's usage error: usage line, hint, blank line, "Error: <message>".
 void usageError(const QString &command, const QString &message);
