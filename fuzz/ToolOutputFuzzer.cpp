@@ -14,12 +14,13 @@
 namespace {
 
 void classify(const QStringList &lines) {
+    StandardErrorReader errors;
     for (const QString &line : lines) {
         const ToolLine out = readStandardOutputLine(line);
         // Only an exported file names a path, and it always does.
         if ((out.kind == ToolLineKind::ExportedFile) == out.path.isEmpty())
             std::abort();
-        readStandardErrorLine(line);
+        errors.read(line);
     }
 }
 

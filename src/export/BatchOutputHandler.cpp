@@ -31,6 +31,7 @@ void BatchOutputHandler::handle(const QStringList &lines) {
             m_host.appendLog(line, LogColour::Secondary);
             break;
         case ToolLineKind::Notice:
+        case ToolLineKind::ErrorDetail:
         case ToolLineKind::Unshown:
             break;
         }

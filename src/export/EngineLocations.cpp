@@ -41,4 +41,8 @@ QString osxphotosExecutable() {
     return override.isEmpty() ? installedOsxphotos() : override;
 }
 
+QString toolWorkingDirectory() {
+    return engineDirectory() + QStringLiteral("/osxphotos-work");
+}
+
 } // namespace EngineLocations

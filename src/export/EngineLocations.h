@@ -19,5 +19,8 @@ QString installedOsxphotos();
 QString osxphotosOverride();
 // The osxphotos that exports run: the override when there is one, else the installed one.
 QString osxphotosExecutable();
+// The tool runs in this folder, so that what it leaves in its working folder (a crash
+// log) stays with the application's files, never in the user's current folder.
+QString toolWorkingDirectory();
 
 } // namespace EngineLocations

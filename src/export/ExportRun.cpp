@@ -297,6 +297,8 @@ void ExportRun::summarise(bool stopped) {
         m_host.appendLog(QStringLiteral("Export stopped by user."), LogColour::Orange);
     } else {
         m_host.setProgressLabel(QStringLiteral("Export complete"));
+        // Green only for a run that archived everything it was asked to.
+        const bool clean = m_host.errorCount() == 0 && m_outcome.notArchived == 0;
         m_host.appendLog(
             QStringLiteral(
                 "✓ Done — Exported: %1  Already on SSD: %2  Downloaded from iCloud: %3  Errors: %4")
@@ -304,7 +306,7 @@ void ExportRun::summarise(bool stopped) {
                 .arg(m_host.skippedCount())
                 .arg(m_host.downloadedFromCloud())
                 .arg(m_host.errorCount()),
-            LogColour::Green);
+            clean ? LogColour::Green : LogColour::Orange);
     }
     if (!stopped && m_outcome.notArchived >= 1) {
         m_host.appendLog(QStringLiteral("⚠ %1 eligible asset(s) not archived — they stay in the library.")

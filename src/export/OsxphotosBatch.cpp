@@ -197,6 +197,9 @@ void OsxphotosBatch::beginBatch(const BatchRequest &request, const QStringList &
 QCoro::Task<bool> OsxphotosBatch::startTool(OsxphotosCommand command) {
     const QPointer<QObject> owner(m_host.runOwner());
     m_process.setStandardInputFile(QProcess::nullDevice());
+    const QString workingDirectory = EngineLocations::toolWorkingDirectory();
+    QDir().mkpath(workingDirectory);
+    m_process.setWorkingDirectory(workingDirectory);
     m_host.runFields().exportProcess = &m_process;
     m_killTimer.setSingleShot(true);
     QObject::connect(&m_killTimer, &QTimer::timeout, &m_process, &QProcess::kill);
@@ -361,10 +364,28 @@ BatchResult OsxphotosBatch::countPrintedLines() const {
 
 // Standard error goes to the log; its errors count only when no report counted them.
 void OsxphotosBatch::logStandardError(BatchResult &result, bool reportRead) {
+    StandardErrorReader reader;
+    // Where a crash log went, shown as one line: the tool wraps long paths.
+    QString crashLogLine;
+    const auto showCrashLogLine = [this, &crashLogLine] {
+        if (!crashLogLine.isEmpty())
+            m_host.appendLog(crashLogLine, LogColour::Red);
+        crashLogLine.clear();
+    };
     for (const QString &line : m_errorLines.snapshot()) {
-        switch (readStandardErrorLine(line)) {
+        const ToolLineKind kind = reader.read(line);
+        if (kind == ToolLineKind::ErrorDetail &&
+            (!crashLogLine.isEmpty() || line.startsWith(QLatin1String("Crash log written to")))) {
+            crashLogLine += line;
+            continue;
+        }
+        showCrashLogLine();
+        switch (kind) {
         case ToolLineKind::Error:
             result.errors += reportRead ? 0 : 1;
+            m_host.appendLog(line, LogColour::Red);
+            break;
+        case ToolLineKind::ErrorDetail:
             m_host.appendLog(line, LogColour::Red);
             break;
         case ToolLineKind::Notice:
@@ -374,6 +395,7 @@ void OsxphotosBatch::logStandardError(BatchResult &result, bool reportRead) {
             break;
         }
     }
+    showCrashLogLine();
 }
 
 // A failing exit is worth a warning, unless the user stopped the tool. (Killed by a

@@ -16,11 +16,13 @@ QStringView withoutMarker(QStringView line) {
     return line.trimmed();
 }
 
-// The tool says this about where its database lives on every run; it is not news.
-bool isDatabaseLocationNotice(const QString &lower) {
-    return lower.contains(QLatin1String("export database")) &&
-           (lower.contains(QLatin1String("different directory")) ||
-            lower.contains(QLatin1String("but found")));
+// The tool says these on every run, about where its database lives and about a search
+// index Photos keeps only on a Mac; they are not news.
+bool isRoutineNotice(const QString &lower) {
+    return (lower.contains(QLatin1String("export database")) &&
+            (lower.contains(QLatin1String("different directory")) ||
+             lower.contains(QLatin1String("but found")))) ||
+           lower.contains(QLatin1String("could not find search db"));
 }
 
 struct SplitLine {
@@ -48,7 +50,7 @@ bool startsWithAny(const QString &words, std::initializer_list<QLatin1String> pr
 } // namespace
 
 ToolLine readStandardOutputLine(const QString &line) {
-    if (isDatabaseLocationNotice(line.toLower()))
+    if (isRoutineNotice(line.toLower()))
         return {};
     const SplitLine parts = split(line);
     const QString &words = parts.words;
@@ -72,7 +74,7 @@ ToolLine readStandardOutputLine(const QString &line) {
 }
 
 ToolLineKind readStandardErrorLine(const QString &line) {
-    if (isDatabaseLocationNotice(line.toLower()))
+    if (isRoutineNotice(line.toLower()))
         return ToolLineKind::Unshown;
     const QString words = split(line).words;
     if (words.contains(QLatin1String("error")))
@@ -81,4 +83,15 @@ ToolLineKind readStandardErrorLine(const QString &line) {
         words.contains(QLatin1String("download")))
         return ToolLineKind::Notice;
     return ToolLineKind::Unshown;
+}
+
+ToolLineKind StandardErrorReader::read(const QString &line) {
+    const QString words = split(line).words;
+    if (m_inCrash) {
+        // What follows the message and the crash log's place asks for a bug report.
+        m_inCrash = !words.startsWith(QLatin1String("please file a bug report"));
+        return m_inCrash ? ToolLineKind::ErrorDetail : ToolLineKind::Unshown;
+    }
+    m_inCrash = words.startsWith(QLatin1String("something went wrong"));
+    return readStandardErrorLine(line);
 }

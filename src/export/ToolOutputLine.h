@@ -15,6 +15,9 @@ enum class ToolLineKind {
     Error,
     Warning,
     Notice, // standard error only: worth showing, not a failure
+    // Standard error only: more about the failure announced before it (the message of a
+    // crash, where the crash log went); shown, not counted again.
+    ErrorDetail,
 };
 
 struct ToolLine {
@@ -26,3 +29,14 @@ struct ToolLine {
 ToolLine readStandardOutputLine(const QString &line);
 // Unshown, Error or Notice.
 ToolLineKind readStandardErrorLine(const QString &line);
+
+// Standard error read in order: a crash announces itself on one line ("Something went
+// wrong …"), then gives its message (which may say anything) and where it wrote its
+// crash log, wrapped at 80 columns, and ends asking for a bug report.
+class StandardErrorReader {
+public:
+    ToolLineKind read(const QString &line);
+
+private:
+    bool m_inCrash = false;
+};

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void standardOutput();
     void standardError_data();
     void standardError();
+    void crashKeepsItsMessageAndLog();
     void splitterJoinsReads();
     void splitterDropsUndecodableLines();
 };
@@ -102,6 +103,10 @@ void ToolOutputLineTest::standardError_data() {
     QTest::newRow("library in an error folder")
         << QStringLiteral("Using Photos library: /Users/me/Errors/Photos Library.photoslibrary")
         << ToolLineKind::Unshown;
+    QTest::newRow("no search index")
+        << QStringLiteral("2026-12-13 13:39:05,588 - root - WARNING - _photosdb_process_searchinfo.py - 69 - "
+                          "could not find search db: /L/database/search/psi.sqlite")
+        << ToolLineKind::Unshown;
     QTest::newRow("plain") << QStringLiteral("Aborted!") << ToolLineKind::Unshown;
 }
 
@@ -109,6 +114,29 @@ void ToolOutputLineTest::standardError() {
     QFETCH(QString, line);
     QFETCH(ToolLineKind, kind);
     QCOMPARE(readStandardErrorLine(line), kind);
+}
+
+// osxphotos's crash, as printed: the message may say anything, and the crash log's path
+// is wrapped at 80 columns; both are shown, the failure counts once.
+void ToolOutputLineTest::crashKeepsItsMessageAndLog() {
+    const QList<std::pair<QString, ToolLineKind>> lines{
+        {"Warning: export database '/e/x.db' is in a different directory than export destination '/d'",
+         ToolLineKind::Unshown},
+        {"Something went wrong and osxphotos encountered an error:", ToolLineKind::Error},
+        {"no such table: ZPERSON", ToolLineKind::ErrorDetail},
+        {"Crash log written to ", ToolLineKind::ErrorDetail},
+        {"'/data/Orvane/osxphotos-work/a-very-long-directory-name-to-force-wrapping/another-quite-long-",
+         ToolLineKind::ErrorDetail},
+        {"directory/osxphotos_crash.log'", ToolLineKind::ErrorDetail},
+        {"Please file a bug report at https://github.com/RhetTbull/osxphotos/issues with ",
+         ToolLineKind::Unshown},
+        {"the crash log attached.", ToolLineKind::Unshown},
+        {"2024-05-04 10:11:12,345 - root - WARNING - photosdb.py - 157 - WARNING: untested",
+         ToolLineKind::Notice},
+    };
+    StandardErrorReader reader;
+    for (const auto &[line, kind] : lines)
+        QCOMPARE(reader.read(line), kind);
 }
 
 // Every way of cutting the bytes into reads gives the same lines.
