@@ -1,5 +1,6 @@
-// The whole road on a sample library: scan, export with the osxphotos stand-in (local
-// originals, then iCloud-only ones in several chunks), verified deletion, rescan.
+// The whole road on a sample library: scan, export with the osxphotos stand-in or the
+// real osxphotos (local originals, then iCloud-only ones in several chunks), verified
+// deletion, rescan.
 #include "EngineFixture.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
@@ -8,6 +9,7 @@
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/AppPaths.h"
 #include "platform/Config.h"
+#include "platform/FileDigest.h"
 #include "platform/PhotosLibraryReader.h"
 #include "platform/Preferences.h"
 
@@ -21,23 +23,25 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QString standin = QStringLiteral(ORVANE_BIN_DIR "/osxphotos-standin");
+
 struct Archive : EngineFixture {
     QString library;
     QString dest = dir.filePath("Archive");
 
-    explicit Archive(const SampleLibraryOptions &options) {
-        prepare();
+    explicit Archive(const SampleLibraryOptions &options, const QString &tool = standin) {
+        prepare(tool);
         library = LibraryFixtures::writeSample(dir.path(), options);
     }
 
     // A copy of a real library, never the library itself.
-    explicit Archive(const QString &realLibrary) {
-        prepare();
+    explicit Archive(const QString &realLibrary, const QString &tool = standin) {
+        prepare(tool);
         library = LibraryFixtures::copyLibrary(realLibrary, dir.path());
     }
 
-    void prepare() {
-        Config::setOverride("ov.osxphotosPath", QStringLiteral(ORVANE_BIN_DIR) + "/osxphotos-standin");
+    void prepare(const QString &tool) {
+        Config::setOverride("ov.osxphotosPath", tool);
         QDir().mkpath(dest);
     }
 
@@ -70,6 +74,20 @@ struct Archive : EngineFixture {
         return files;
     }
 
+    // The sums of the tool's closing lines: exported, skipped, missing, error.
+    QList<qint64> toolSummaries() const {
+        static const QRegularExpression summary(
+            QStringLiteral("^Processed: \\d+ photos?, exported: (\\d+), updated: \\d+, skipped: (\\d+), "
+                           "updated EXIF data: 0, missing: (\\d+), error: (\\d+)$"));
+        QList<qint64> sums(4, 0);
+        for (const QString &line : log()) {
+            const QRegularExpressionMatch match = summary.match(line);
+            for (int i = 0; match.hasMatch() && i < 4; ++i)
+                sums[i] += match.captured(i + 1).toLongLong();
+        }
+        return sums;
+    }
+
     QStringList log() const {
         QStringList lines;
         for (const LogLine &line : engine->logLines())
@@ -88,6 +106,10 @@ private Q_SLOTS:
     void killedExportLosesNothingAndCopiesNothingTwice();
     void realLibrariesLoseNoUnarchivedOriginal_data();
     void realLibrariesLoseNoUnarchivedOriginal();
+    void eachToolArchivesAndDeletesOnlyWhatIsProven_data();
+    void eachToolArchivesAndDeletesOnlyWhatIsProven();
+    void toolCrashIsShownAndLeavesNothingBehind_data();
+    void toolCrashIsShownAndLeavesNothingBehind();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -219,6 +241,135 @@ void EndToEndTest::realLibrariesLoseNoUnarchivedOriginal() {
         deleted += remaining.contains(asset.localIdentifier) ? 0 : 1;
     }
     QVERIFY2(deleted >= 1, qPrintable(archive.log().join(QLatin1Char('\n'))));
+}
+
+void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven_data() {
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QString>("library"); // empty: a sample library
+    for (const bool real : {false, true}) {
+        const char *tool = real ? "osxphotos" : "stand-in";
+        QTest::addRow("%s, sample library", tool) << real << QString();
+        QTest::addRow("%s, Photos 9 library", tool) << real << "Test-14.0.0.photoslibrary";
+        QTest::addRow("%s, Photos 5 library", tool) << real << "Test-Cloud-10.15.6.photoslibrary";
+    }
+}
+
+// Export, export again, delete, rescan: every file the tool wrote is recorded with its
+// digest, the counts are the tool's own, the second export finds it all archived, and
+// only assets whose every original was archived and proven are deleted.
+void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven() {
+    QFETCH(bool, real);
+    QFETCH(QString, library);
+    QString tool = standin;
+    if (real) {
+        SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
+        tool = osxphotos;
+    }
+    QString source;
+    if (!library.isEmpty()) {
+        SKIP_WITHOUT_SHARED_LIBRARY(shared, library);
+        source = shared;
+    }
+    const auto made = source.isEmpty() ? std::make_unique<Archive>(SampleLibraryOptions{}, tool)
+                                       : std::make_unique<Archive>(source, tool);
+    Archive &archive = *made;
+    OrvaneViewModel &engine = archive.scanned();
+    const AssetList eligible = engine.eligibleAssets;
+    // Assets with an original that is nowhere on this machine, not even in iCloud.
+    QSet<QString> incomplete;
+    for (const PhotoAsset &asset : eligible) {
+        for (const OriginalFile &file : archive.reader->snapshot()->originalFiles(
+                 *archive.reader->snapshot()->assetByLocalIdentifier(asset.localIdentifier))) {
+            const QString standIn = archive.library + QStringLiteral("/orvane-icloud/") + file.relativePath;
+            if (!QFileInfo(file.path).isFile() && !QFileInfo(standIn).isFile())
+                incomplete.insert(asset.localIdentifier);
+        }
+    }
+
+    const ExportOutcome first = QCoro::waitFor(engine.startExport());
+    const QString log = archive.log().join(QLatin1Char('\n'));
+    QVERIFY2(first.finished, qPrintable(log));
+    QCOMPARE(first.notArchived, incomplete.size());
+    const QList<qint64> tool1 = archive.toolSummaries();
+    QCOMPARE(first.exported, tool1.at(0));
+    QCOMPARE(first.skipped, tool1.at(1));
+    QCOMPARE(tool1.at(3), 0);
+
+    // Every file on the drive is recorded with its size and digest, and nothing else is.
+    const QStringList files = archive.filesOnDrive();
+    QCOMPARE(qint64(files.size()), first.exported);
+    QHash<QString, RecordFile> recorded;
+    for (const SSDExportRecord &record : archive.ssdDB.records())
+        for (const RecordFile &file : record.files)
+            recorded.insert(file.path, file);
+    QCOMPARE(recorded.size(), files.size());
+    for (const QString &file : files) {
+        const QString path = archive.dest + QLatin1Char('/') + file;
+        QVERIFY2(recorded.contains(path), qPrintable(path));
+        QCOMPARE(recorded.value(path).fileSize, QFileInfo(path).size());
+        QCOMPARE(recorded.value(path).sha256, *sha256OfFile(path));
+    }
+    const auto records = archive.ssdDB.records();
+
+    OrvaneViewModel &again = archive.scanned();
+    const ExportOutcome second = QCoro::waitFor(again.startExport());
+    QCOMPARE(second.exported, 0);
+    QCOMPARE(second.skipped, files.size());
+    QCOMPARE(second.notArchived, incomplete.size());
+    QCOMPARE(archive.toolSummaries().at(1), files.size());
+    QCOMPARE(archive.ssdDB.records().keys(), records.keys());
+
+    again.setExportVerified(true);
+    QCoro::waitFor(again.startDeletion(true));
+    OrvaneViewModel &after = archive.scanned();
+    QSet<QString> remaining;
+    for (const PhotoAsset &asset : after.eligibleAssets)
+        remaining.insert(asset.localIdentifier);
+    for (const QString &identifier : std::as_const(incomplete))
+        QVERIFY2(remaining.contains(identifier), qPrintable(identifier));
+    QCOMPARE(remaining.size(), incomplete.size());
+    QCOMPARE(archive.filesOnDrive(), files);
+}
+
+void EndToEndTest::toolCrashIsShownAndLeavesNothingBehind_data() {
+    QTest::addColumn<bool>("real");
+    QTest::newRow("stand-in") << false;
+    QTest::newRow("osxphotos") << true;
+}
+
+// A library without a table Photos always has makes the tool crash: the log keeps its
+// message and where its crash log went (the data folder, not the current folder), the
+// run does not end green and nothing is recorded.
+void EndToEndTest::toolCrashIsShownAndLeavesNothingBehind() {
+    QFETCH(bool, real);
+    QString tool = standin;
+    if (real) {
+        SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
+        tool = osxphotos;
+    }
+    SampleLibraryOptions options;
+    options.withCloudOnly = false;
+    Archive archive(options, tool);
+    QVERIFY(LibraryFixtures::execute(archive.library, QStringLiteral("DROP TABLE ZPERSON")));
+    const QString current = QDir::currentPath();
+    OrvaneViewModel &engine = archive.scanned();
+    const ExportOutcome outcome = QCoro::waitFor(engine.startExport());
+
+    QVERIFY(!outcome.complete());
+    QCOMPARE(outcome.notArchived, engine.eligibleAssets.size());
+    QVERIFY(archive.ssdDB.records().isEmpty());
+    const QStringList log = archive.log();
+    const QString crashLog =
+        AppPaths::dataDirectory() + QStringLiteral("/osxphotos-work/osxphotos_crash.log");
+    QVERIFY2(log.contains(QStringLiteral("no such table: ZPERSON")), qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY2(log.contains(QStringLiteral("Crash log written to '%1'").arg(crashLog)),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(QFileInfo::exists(crashLog));
+    QVERIFY(!QFileInfo::exists(current + QStringLiteral("/osxphotos_crash.log")));
+    for (const LogLine &line : engine.logLines()) {
+        if (line.text.startsWith(QStringLiteral("✓ Done")))
+            QVERIFY(line.colour != LogColour::Green);
+    }
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)

@@ -24,6 +24,14 @@ QString sharedDirectory() {
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
+QString realOsxphotos() {
+    const QString dir = sharedDirectory();
+    if (dir.isEmpty())
+        return {};
+    const QString path = dir + QStringLiteral("/osxphotos-0.67.10/osxphotos.sh");
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
 QString sharedLibrary(const QString &name) {
     const QString dir = sharedDirectory();
     if (dir.isEmpty())

@@ -12,6 +12,16 @@ QString sharedDirectory();
 // A real Photos library from the shared material, or empty when absent.
 QString sharedLibrary(const QString &name);
 
+// The real osxphotos 0.67.10 from the shared material (a script that runs it), or empty
+// when absent.
+QString realOsxphotos();
+
+// Skips the current test function when the real export tool is absent.
+#define SKIP_WITHOUT_REAL_OSXPHOTOS(path)                                                                    \
+    const QString path = realOsxphotos();                                                                    \
+    if (path.isEmpty())                                                                                      \
+        QSKIP("the real osxphotos is not beside this checkout (../shared/osxphotos-0.67.10)");
+
 // Skips the current test function when a shared library is absent.
 #define SKIP_WITHOUT_SHARED_LIBRARY(path, name)                                                              \
     const QString path = sharedLibrary(name);                                                                \

@@ -44,6 +44,7 @@ StandinResult StandinWorkspace::run(const QStringList &arguments,
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(root());
+    process.setStandardInputFile(QProcess::nullDevice());
     StandinResult result;
     QByteArray pending;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
@@ -57,9 +58,9 @@ StandinResult StandinWorkspace::run(const QStringList &arguments,
                 onLine(process, line);
         }
     });
-    process.start(standinBinary(), arguments);
-    if (!process.waitForFinished(120000))
-        qWarning() << "osxphotos-standin did not finish";
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000))
+        qWarning() << program << "did not finish";
     pending += process.readAllStandardOutput();
     if (!pending.isEmpty())
         result.out.append(QString::fromUtf8(pending));

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-// What one run of osxphotos-standin printed and how it ended.
+// What one run of the export tool printed and how it ended.
 struct StandinResult {
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
     int exitCode = -1;
@@ -31,6 +31,8 @@ struct ExportDataRow {
     qint64 destMtime = -1;
 };
 
+QString standinBinary();
+
 // A temporary folder with a destination, an engine folder, a report path and a
 // library, and the export runner's command line over them.
 class StandinWorkspace {
@@ -44,6 +46,8 @@ public:
     QString uuidFile() const { return root() + QStringLiteral("/ov-uuids.txt"); }
 
     QString library;
+    // The export tool: the stand-in, or the real osxphotos.
+    QString program = standinBinary();
 
     // The runner's arguments, in its order, with `selection` last
     // ("--uuid-from-file" and the UUID list, or "--uuid" pairs).
@@ -51,8 +55,8 @@ public:
     // Writes the UUID list file and returns its selection arguments.
     QStringList uuidFileSelection(const QStringList &lines) const;
 
-    // Runs to the end; `onLine` sees each stdout line as it arrives (to signal the
-    // process mid-run). Standard input stays an open pipe, as in the app.
+    // Runs to the end in the workspace's folder; `onLine` sees each stdout line as it
+    // arrives (to signal the process mid-run). Standard input is empty, as in the app.
     StandinResult run(const QStringList &arguments,
                       const std::function<void(QProcess &, const QString &)> &onLine = {}) const;
 
@@ -66,4 +70,3 @@ private:
     QTemporaryDir m_dir;
 };
 
-QString standinBinary();
