@@ -8,6 +8,7 @@
 #include "platform/SampleLibraryWriter.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace {
@@ -40,6 +41,24 @@ QStringList normalisedLines(const QStringList &lines, const QString &root) {
         out.append(normalised(line, root));
     out.sort();
     return out;
+}
+
+// The lines only one of the two printed, each with its count: empty when they agree.
+QString differences(const QStringList &standin, const QStringList &real) {
+    QMap<QString, int> count;
+    for (const QString &line : standin)
+        ++count[line];
+    for (const QString &line : real)
+        --count[line];
+    QString text;
+    for (auto it = count.cbegin(); it != count.cend(); ++it) {
+        if (it.value() != 0)
+            text += QStringLiteral("\n  %1 %2")
+                        .arg(it.value() > 0 ? QStringLiteral("stand-in only:")
+                                            : QStringLiteral("osxphotos only:"),
+                             it.key());
+    }
+    return text;
 }
 
 QStringList reportRows(const StandinWorkspace &workspace) {
@@ -139,15 +158,18 @@ void ToolComparisonTest::sameFilesRecordsAndLines() {
          {std::pair{&real.first, &standin.first}, std::pair{&real.second, &standin.second}}) {
         QVERIFY2(r->exitCode == 0, qPrintable(r->errText()));
         QCOMPARE(s->exitCode, r->exitCode);
-        QCOMPARE(normalisedLines(s->out, standin.workspace.root()),
-                 normalisedLines(r->out, real.workspace.root()));
-        QCOMPARE(normalisedLines(s->err, standin.workspace.root()),
-                 normalisedLines(r->err, real.workspace.root()));
+        for (const auto &[sLines, rLines] : {std::pair{&s->out, &r->out}, std::pair{&s->err, &r->err}}) {
+            const QString different = differences(normalisedLines(*sLines, standin.workspace.root()),
+                                                  normalisedLines(*rLines, real.workspace.root()));
+            QVERIFY2(different.isEmpty(), qPrintable(different));
+        }
     }
     QCOMPARE(LibraryFixtures::fileHashes(standin.workspace.dest()),
              LibraryFixtures::fileHashes(real.workspace.dest()));
-    QCOMPARE(reportRows(standin.workspace), reportRows(real.workspace));
-    QCOMPARE(exportRows(standin.workspace), exportRows(real.workspace));
+    const QString reports = differences(reportRows(standin.workspace), reportRows(real.workspace));
+    QVERIFY2(reports.isEmpty(), qPrintable(reports));
+    const QString records = differences(exportRows(standin.workspace), exportRows(real.workspace));
+    QVERIFY2(records.isEmpty(), qPrintable(records));
     QCOMPARE(standin.workspace.history().size(), real.workspace.history().size());
 }
 
@@ -179,8 +201,9 @@ void ToolComparisonTest::sameCrashOnLibraryWithoutTable() {
         return kept;
     };
     QCOMPARE(untilCrash(results.at(1).err, roots.at(1)), untilCrash(results.at(0).err, roots.at(0)));
-    QCOMPARE(normalisedLines(results.at(1).out, roots.at(1)),
-             normalisedLines(results.at(0).out, roots.at(0)));
+    const QString different = differences(normalisedLines(results.at(1).out, roots.at(1)),
+                                          normalisedLines(results.at(0).out, roots.at(0)));
+    QVERIFY2(different.isEmpty(), qPrintable(different));
 }
 
 ORVANE_TEST_MAIN(ToolComparisonTest)

@@ -63,6 +63,7 @@ ExportRun::ExportRun(ExportCommand command, QString libraryPath, QString dataDir
 
 void ExportRun::printHeader() const {
     ToolOutput::verbose(QStringLiteral("osxphotos version: 0.67.10"));
+    ToolOutput::verbose(QStringLiteral("Python version: none (osxphotos-standin)"));
     ToolOutput::verbose(QStringLiteral("Platform: ") + platformName());
     ToolOutput::verbose(QStringLiteral("Verbose level: 1"));
 }
@@ -110,7 +111,8 @@ int ExportRun::execute() {
     if (!library)
         return crash(library.error().message);
     ToolOutput::verbose(QStringLiteral("Photos database version: 6000, %1.").arg(library->photosVersion));
-    if (const std::optional<QString> missing = readLibraryStages(library->tables, library->photosVersion))
+    if (const std::optional<QString> missing =
+            readLibraryStages(m_library, library->tables, library->photosVersion))
         return crash(QStringLiteral("no such table: ") + *missing);
     ToolOutput::verbose(QStringLiteral("Done processing details from Photos library."));
 

@@ -26,11 +26,13 @@ qint64 wallClock(const AssetRecord &asset) {
     return created.toSecsSinceEpoch() + asset.timeZoneOffset.value_or(0);
 }
 
-SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset) {
+SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset, int photosVersion) {
     SourcePhoto photo;
     photo.uuid = asset.uuid();
-    photo.originalName = asset.originalFilename.isEmpty() ? asset.fileName : asset.originalFilename;
-    photo.libraryFileName = asset.fileName;
+    // osxphotos composes every name it reads from the database.
+    photo.originalName = (asset.originalFilename.isEmpty() ? asset.fileName : asset.originalFilename)
+                             .normalized(QString::NormalizationForm_C);
+    photo.libraryFileName = asset.fileName.normalized(QString::NormalizationForm_C);
     photo.createdWallClock = wallClock(asset);
     // The database alone says whether an original is on this machine: one it calls
     // absent is missing, and so is its RAW, whatever lies on the disk.
@@ -41,8 +43,15 @@ SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset
     for (const ResourceRecord &resource : asset.resources) {
         if (resource.type != ResourceType::AlternatePhoto)
             continue;
-        const QString path = missing ? QString() : library.originalFile(asset, resource).path;
-        const QString extension = path.isEmpty() ? resource.extension : QFileInfo(path).suffix();
+        // osxphotos finds the RAW by looking for its file.
+        QString path = missing ? QString() : library.originalFile(asset, resource).path;
+        if (!QFileInfo(path).isFile())
+            path.clear();
+        // A missing RAW is named after its type where the database records one (Photos 5
+        // and 6); later osxphotos knows the type only from the file, and guesses "raw".
+        const QString extension = !path.isEmpty()     ? QFileInfo(path).suffix()
+                                  : photosVersion < 7 ? resource.extension
+                                                      : QString();
         photo.raw =
             RawOriginal{path, QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("raw") : extension)};
         break;
@@ -66,7 +75,7 @@ Result<LibraryPhotos> loadLibraryPhotos(const QString &bundlePath, const QString
     for (const AssetRecord &asset : library.assets) {
         if (asset.isTrashed() || deleted->contains(asset.uuid()) || isUnpickedBurstFrame(asset))
             continue;
-        result.photos.append(sourcePhoto(library, asset));
+        result.photos.append(sourcePhoto(library, asset, result.photosVersion));
     }
     std::sort(result.photos.begin(), result.photos.end(),
               [](const SourcePhoto &a, const SourcePhoto &b) { return a.uuid < b.uuid; });

@@ -9,4 +9,5 @@
 // that Photos always has; a library without one of them kills it ("no such table").
 // Prints each stage's line, as osxphotos does, up to the first stage whose table is
 // missing, and returns that table's name.
-std::optional<QString> readLibraryStages(const QSet<QString> &tables, int photosVersion);
+std::optional<QString> readLibraryStages(const QString &library, const QSet<QString> &tables,
+                                         int photosVersion);
