@@ -24,6 +24,33 @@ bool resultSucceeded(const QJsonObject &result) {
     return !(failingCode && !fineMessage);
 }
 
+QString meaningOf(int status) {
+    switch (status) {
+    case 429:
+    case 503:
+        return QStringLiteral("Google Photos is busy");
+    case 500:
+    case 502:
+    case 504:
+        return QStringLiteral("Google Photos had a problem on its side");
+    case 401:
+        return QStringLiteral("Google Photos did not accept the sign-in — please reconnect");
+    default:
+        return QStringLiteral("Google Photos refused the request");
+    }
+}
+
+// Google's own message: {"error":{"message":…}}, or a short text answer; never a page.
+QString googleMessage(const HttpResponse &response) {
+    const QJsonObject json = QJsonDocument::fromJson(response.body).object();
+    const QJsonValue error = json.value(QStringLiteral("error"));
+    if (error.isObject())
+        return oneLine(error.toObject().value(QStringLiteral("message")).toString());
+    if (response.header("Content-Type").startsWith("text/plain"))
+        return oneLine(QString::fromUtf8(response.body));
+    return {};
+}
+
 } // namespace
 
 Result<QJsonObject> readTokenAnswer(const HttpResponse &response, GoogleError whenNoToken) {
@@ -36,7 +63,18 @@ Result<QJsonObject> readTokenAnswer(const HttpResponse &response, GoogleError wh
     return json.object();
 }
 
+Error photosAnswerError(const HttpResponse &response) {
+    const QString message = googleMessage(response);
+    const QString detail = message.isEmpty()
+                               ? QStringLiteral("HTTP %1").arg(response.status)
+                               : QStringLiteral("HTTP %1: %2").arg(response.status).arg(message);
+    return Error(QStringLiteral("%1 (%2)").arg(meaningOf(response.status), detail), response.status,
+                 googleStatusDomain);
+}
+
 Result<QString> readUploadToken(const HttpResponse &response) {
+    if (!response.isSuccess())
+        return photosAnswerError(response);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString token = utf8.decode(response.body);
     if (utf8.hasError() || token.isEmpty())
@@ -45,16 +83,21 @@ Result<QString> readUploadToken(const HttpResponse &response) {
     return token;
 }
 
-Result<QList<bool>> readBatchCreateAnswer(const HttpResponse &response) {
+Result<QList<MediaItemResult>> readBatchCreateAnswer(const HttpResponse &response) {
+    if (!response.isSuccess())
+        return photosAnswerError(response);
     const Result<QJsonDocument> parsed = jsonBody(response);
     if (!parsed)
-        return parsed.error();
-    const QJsonArray results = parsed.value().object().value(QStringLiteral("newMediaItemResults")).toArray();
-    QList<bool> succeeded;
-    for (const QJsonValue &result : results) {
-        if (!result.isObject())
-            return QList<bool>{}; // not an array of objects: no results at all
-        succeeded.append(resultSucceeded(result.toObject()));
+        return Error(QStringLiteral("Google Photos sent an answer that could not be read (%1)")
+                         .arg(parsed.error().message));
+    const QJsonArray entries = parsed.value().object().value(QStringLiteral("newMediaItemResults")).toArray();
+    QList<MediaItemResult> results;
+    for (const QJsonValue &entry : entries) {
+        if (!entry.isObject())
+            return QList<MediaItemResult>{}; // not an array of objects: no results at all
+        const QJsonObject result = entry.toObject();
+        results.append({result.value(QStringLiteral("uploadToken")).toString(), resultSucceeded(result),
+                        result.value(QStringLiteral("status"))[QStringLiteral("message")].toString()});
     }
-    return succeeded;
+    return results;
 }

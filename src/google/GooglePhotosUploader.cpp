@@ -1,11 +1,14 @@
 #include "google/GooglePhotosUploader.h"
 
+#include "google/BatchPairing.h"
 #include "google/GoogleAnswers.h"
 #include "google/GoogleConfig.h"
 #include "google/GoogleOAuthManager.h"
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/HttpExchange.h"
 
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -49,9 +53,10 @@ Error unusableAddress(const QUrl &url) {
 
 } // namespace
 
-GooglePhotosUploader::GooglePhotosUploader(GooglePhotosUploadDB &db, QObject *parent)
+GooglePhotosUploader::GooglePhotosUploader(GooglePhotosUploadDB &db, UploadTuning tuning, QObject *parent)
     : QObject(parent)
-    , m_db(db) {}
+    , m_db(db)
+    , m_tuning(tuning) {}
 
 QCoro::Task<UploadOutcome> GooglePhotosUploader::uploadFolder(QString folder, UploadAssetMap assets,
                                                               GoogleOAuthManager &oauth,
@@ -98,14 +103,11 @@ QCoro::Task<UploadOutcome> GooglePhotosUploader::uploadFolder(QString folder, Up
             const QString name = QFileInfo(item.url).fileName();
             setCurrentFile(name);
             progress(outcome.uploaded, outcome.skipped, total, name);
-            Result<QString> token = co_await oauth.validAccessToken();
-            if (token)
-                token = co_await uploadFile(item, *token);
+            const Result<QString> token = co_await uploadFile(item, oauth);
             if (!token) {
                 log(QStringLiteral("⚠ Failed to upload %1: %2").arg(name, token.error().message),
                     LogColour::Orange);
-                ++outcome.failed;
-                outcome.failedFiles.append(name);
+                failed(item, outcome);
                 progress(outcome.uploaded, outcome.skipped, total, name);
                 continue;
             }
@@ -114,30 +116,8 @@ QCoro::Task<UploadOutcome> GooglePhotosUploader::uploadFolder(QString folder, Up
         }
         if (uploadTokens.isEmpty())
             continue;
-
-        const Result<QString> accessToken = co_await oauth.validAccessToken();
-        Result<QList<bool>> created = accessToken ? Result<QList<bool>>(QList<bool>{}) : accessToken.error();
-        if (accessToken)
-            created = co_await createMediaItems(uploadTokens, *accessToken);
-        if (!created) {
-            log(QStringLiteral("⚠ Batch create failed: %1").arg(created.error().message), LogColour::Orange);
-            for (const UploadItem &item : std::as_const(uploadedItems))
-                notCreated(QFileInfo(item.url).fileName(), outcome);
-            progress(outcome.uploaded, outcome.skipped, total, currentFile());
-            continue;
-        }
-        QList<GooglePhotosUploadDB::Entry> entries;
-        for (qsizetype i = 0; i < uploadedItems.size(); ++i) {
-            if (i < created->size() && created->at(i))
-                entries.append({uploadedItems.at(i).assetUUID, uploadedItems.at(i).fileSize});
-            else
-                notCreated(QFileInfo(uploadedItems.at(i).url).fileName(), outcome);
-        }
-        outcome.uploaded += entries.size();
+        co_await createBatch(uploadTokens, uploadedItems, oauth, outcome);
         setUploadedCount(outcome.uploaded);
-        log(QStringLiteral("✓ Batch uploaded: %1 items").arg(entries.size()), LogColour::Green);
-        if (!entries.isEmpty())
-            m_db.recordUploads(entries);
         progress(outcome.uploaded, outcome.skipped, total, currentFile());
     }
     setIsUploading(false);
@@ -166,25 +146,76 @@ std::optional<QList<UploadItem>> GooglePhotosUploader::eligibleFiles(const QStri
     return items;
 }
 
-// A file whose bytes arrived but that Google did not turn into a media item.
-void GooglePhotosUploader::notCreated(const QString &name, UploadOutcome &outcome) const {
-    log(QStringLiteral("⚠ Google Photos did not create %1").arg(name), LogColour::Orange);
+void GooglePhotosUploader::failed(const UploadItem &item, UploadOutcome &outcome) const {
     ++outcome.failed;
-    outcome.failedFiles.append(name);
+    outcome.failedFiles.append(QFileInfo(item.url).fileName());
+}
+
+// A file whose bytes arrived but that Google did not turn into a media item.
+void GooglePhotosUploader::notCreated(const UploadItem &item, const QString &reason,
+                                      UploadOutcome &outcome) const {
+    const QString name = QFileInfo(item.url).fileName();
+    log(reason.isEmpty() ? QStringLiteral("⚠ Google Photos did not create %1").arg(name)
+                         : QStringLiteral("⚠ Google Photos did not create %1: %2").arg(name, oneLine(reason)),
+        LogColour::Orange);
+    failed(item, outcome);
+}
+
+void GooglePhotosUploader::batchFailed(const Error &error, const QList<UploadItem> &items,
+                                       UploadOutcome &outcome) const {
+    log(QStringLiteral("⚠ Batch create failed: %1").arg(error.message), LogColour::Orange);
+    for (const UploadItem &item : items)
+        notCreated(item, {}, outcome);
+}
+
+// Google may or may not have made a media item of it; it is not recorded, so a later run
+// uploads it again.
+void GooglePhotosUploader::outcomeUnknown(const UploadItem &item, UploadOutcome &outcome) const {
+    log(QStringLiteral("⚠ Outcome unknown for %1: Google Photos may have created it")
+            .arg(QFileInfo(item.url).fileName()),
+        LogColour::Orange);
+    ++outcome.unknown;
+    failed(item, outcome);
 }
 
 bool GooglePhotosUploader::isAlreadyUploaded(const UploadItem &item) const {
     return m_db.isUploaded(item.assetUUID, item.fileSize);
 }
 
-QCoro::Task<Result<QString>> GooglePhotosUploader::uploadFile(UploadItem item, QString accessToken) {
+QCoro::Task<Result<QString>> GooglePhotosUploader::uploadFile(UploadItem item, GoogleOAuthManager &oauth) {
+    const QString name = QFileInfo(item.url).fileName();
+    for (int retry = 1;; ++retry) {
+        const Result<QString> accessToken = co_await oauth.validAccessToken();
+        if (!accessToken)
+            co_return accessToken.error();
+        const Result<HttpResponse> answer = co_await sendBytes(item, *accessToken);
+        Result<QString> uploadToken = answer ? readUploadToken(*answer) : Result<QString>(answer.error());
+        if (uploadToken)
+            co_return uploadToken;
+        const std::optional<std::chrono::milliseconds> delay =
+            m_tuning.retryDelay(retry, answer, QDateTime::currentDateTimeUtc());
+        if (!delay || isCancelled())
+            co_return uploadToken;
+        log(QStringLiteral("↻ %1: %2 — trying again in %3 s")
+                .arg(name, uploadToken.error().message)
+                .arg(double(delay->count()) / 1000.0),
+            LogColour::Secondary);
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.setTimerType(Qt::PreciseTimer);
+        wait.start(*delay);
+        co_await wait;
+    }
+}
+
+QCoro::Task<Result<HttpResponse>> GooglePhotosUploader::sendBytes(UploadItem item, QString accessToken) {
     const QUrl endpoint = GoogleConfig::uploadsEndpoint();
     if (!isTrustedEndpoint(endpoint))
         co_return unusableAddress(endpoint);
     // Streamed from disk: a video of many gigabytes never sits in memory whole.
-    QFile file(item.url);
-    if (!file.open(QIODevice::ReadOnly))
-        co_return Error(file.errorString());
+    auto file = std::make_unique<QFile>(item.url);
+    if (!file->open(QIODevice::ReadOnly))
+        co_return Error(file->errorString());
 
     const QString name = QFileInfo(item.url).fileName();
     QNetworkRequest request(endpoint);
@@ -194,15 +225,74 @@ QCoro::Task<Result<QString>> GooglePhotosUploader::uploadFile(UploadItem item, Q
     request.setRawHeader("X-Goog-Upload-File-Name", headerSafe(name));
     request.setRawHeader("X-Goog-Upload-Content-Type",
                          uploadMimeType(name).value_or("application/octet-stream"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, file.size());
-    const Result<HttpResponse> response = co_await sendHttpRequest(m_network, request, "POST", {}, &file);
-    if (!response)
-        co_return response.error();
-
-    co_return readUploadToken(*response);
+    co_return co_await sendHttpRequest(m_network, request, "POST",
+                                       std::unique_ptr<QIODevice>(std::move(file)), m_tuning.transferTimeout);
 }
 
-QCoro::Task<Result<QList<bool>>> GooglePhotosUploader::createMediaItems(QStringList uploadTokens,
+QCoro::Task<> GooglePhotosUploader::createBatch(QStringList uploadTokens, QList<UploadItem> items,
+                                                GoogleOAuthManager &oauth, UploadOutcome &outcome) {
+    const Result<QString> accessToken = co_await oauth.validAccessToken();
+    if (!accessToken) {
+        batchFailed(accessToken.error(), items, outcome);
+        co_return;
+    }
+    const Result<HttpResponse> answer = co_await sendBatchCreate(uploadTokens, *accessToken);
+    if (!answer && mayHaveArrived(answer.error())) {
+        log(QStringLiteral("⚠ Batch create outcome unknown: %1. Its %2 file(s) are not recorded; a later "
+                           "export uploads them again, so some may appear twice in Google Photos.")
+                .arg(answer.error().message)
+                .arg(items.size()),
+            LogColour::Orange);
+        for (const UploadItem &item : items)
+            outcomeUnknown(item, outcome);
+        co_return;
+    }
+    const Result<QList<MediaItemResult>> results =
+        answer ? readBatchCreateAnswer(*answer) : Result<QList<MediaItemResult>>(answer.error());
+    if (!results) {
+        batchFailed(results.error(), items, outcome);
+        co_return;
+    }
+
+    const BatchPairing pairing = pairBatchResults(uploadTokens, *results);
+    for (const QString &token : pairing.strayTokens)
+        log(QStringLiteral(
+                "⚠ Google Photos answered for an upload it was not sent (%1) — nothing recorded for it")
+                .arg(oneLine(token.left(40))),
+            LogColour::Orange);
+    if (pairing.resultsWithoutToken >= 1)
+        log(QStringLiteral("⚠ %1 result(s) from Google Photos named no upload — nothing recorded for them")
+                .arg(pairing.resultsWithoutToken),
+            LogColour::Orange);
+    if (pairing.unpairable)
+        log(QStringLiteral(
+                "⚠ Google Photos answered %1 result(s) for %2 item(s) without naming them — nothing "
+                "recorded for this batch")
+                .arg(results->size())
+                .arg(items.size()),
+            LogColour::Orange);
+    QList<GooglePhotosUploadDB::Entry> entries;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ItemFate &fate = pairing.items.at(i);
+        if (fate.kind == ItemFate::Created)
+            entries.append({items.at(i).assetUUID, items.at(i).fileSize});
+        else if (fate.kind == ItemFate::NotCreated)
+            notCreated(items.at(i), fate.message, outcome);
+        else
+            outcomeUnknown(items.at(i), outcome);
+    }
+    outcome.uploaded += entries.size();
+    if (!entries.isEmpty())
+        m_db.recordUploads(entries);
+    // A batch where any item failed does not read as a success.
+    if (entries.size() == items.size())
+        log(QStringLiteral("✓ Batch uploaded: %1 items").arg(entries.size()), LogColour::Green);
+    else
+        log(QStringLiteral("⚠ Batch uploaded: %1 of %2 items").arg(entries.size()).arg(items.size()),
+            LogColour::Orange);
+}
+
+QCoro::Task<Result<HttpResponse>> GooglePhotosUploader::sendBatchCreate(QStringList uploadTokens,
                                                                         QString accessToken) {
     const QUrl endpoint = GoogleConfig::batchCreateEndpoint();
     if (!isTrustedEndpoint(endpoint))
@@ -217,11 +307,9 @@ QCoro::Task<Result<QList<bool>>> GooglePhotosUploader::createMediaItems(QStringL
     QNetworkRequest request(endpoint);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setRawHeader("Content-Type", "application/json");
-    const Result<HttpResponse> response = co_await sendHttpRequest(m_network, request, "POST", body);
-    if (!response)
-        co_return response.error();
-
-    co_return readBatchCreateAnswer(*response);
+    // A fresh connection: one the server closed while idle would lose the request.
+    m_network.clearConnectionCache();
+    co_return co_await sendHttpRequest(m_network, request, "POST", body, m_tuning.transferTimeout);
 }
 
 bool GooglePhotosUploader::isCancelled() const {

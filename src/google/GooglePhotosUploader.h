@@ -2,6 +2,7 @@
 
 #include "google/UploadAssetMap.h"
 #include "google/UploadOutcome.h"
+#include "google/UploadRetry.h"
 #include "platform/Error.h"
 #include "platform/LogLine.h"
 #include "platform/ObservedProperty.h"
@@ -44,7 +45,8 @@ class GooglePhotosUploader : public QObject {
 public:
     static constexpr int batchSize = 50;
 
-    explicit GooglePhotosUploader(GooglePhotosUploadDB &db, QObject *parent = nullptr);
+    explicit GooglePhotosUploader(GooglePhotosUploadDB &db, UploadTuning tuning = {},
+                                  QObject *parent = nullptr);
 
     // Never fails outward; messages go to `logLine`, and `stopRequested` answering true
     // ends the upload before its next file.
@@ -55,14 +57,22 @@ public:
 private:
     std::optional<QList<UploadItem>> eligibleFiles(const QString &folder, const UploadAssetMap &assets) const;
     bool isAlreadyUploaded(const UploadItem &item) const;
-    QCoro::Task<Result<QString>> uploadFile(UploadItem item, QString accessToken);
-    // Whether each media item was created, in the order of the tokens sent.
-    QCoro::Task<Result<QList<bool>>> createMediaItems(QStringList uploadTokens, QString accessToken);
-    void notCreated(const QString &name, UploadOutcome &outcome) const;
+    // The file's upload token, with the retries a passing failure allows.
+    QCoro::Task<Result<QString>> uploadFile(UploadItem item, GoogleOAuthManager &oauth);
+    QCoro::Task<Result<HttpResponse>> sendBytes(UploadItem item, QString accessToken);
+    // Turns the batch's uploads into media items and records those Google created.
+    QCoro::Task<> createBatch(QStringList uploadTokens, QList<UploadItem> items, GoogleOAuthManager &oauth,
+                              UploadOutcome &outcome);
+    QCoro::Task<Result<HttpResponse>> sendBatchCreate(QStringList uploadTokens, QString accessToken);
+    void failed(const UploadItem &item, UploadOutcome &outcome) const;
+    void batchFailed(const Error &error, const QList<UploadItem> &items, UploadOutcome &outcome) const;
+    void notCreated(const UploadItem &item, const QString &reason, UploadOutcome &outcome) const;
+    void outcomeUnknown(const UploadItem &item, UploadOutcome &outcome) const;
     bool isCancelled() const;
     void log(const QString &text, LogColour colour) const;
 
     GooglePhotosUploadDB &m_db;
+    UploadTuning m_tuning;
     QNetworkAccessManager m_network;
     LogFunction m_log;
     std::function<bool()> m_isCancelled;

@@ -5,28 +5,58 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
+#include <QList>
 #include <QNetworkRequest>
+#include <QPair>
 #include <QUrl>
+
+#include <chrono>
+#include <memory>
 
 class QIODevice;
 class QNetworkAccessManager;
 
-// What a server answered: any HTTP status counts as an answer.
+// What a server answered, whole: any HTTP status counts as an answer.
 struct HttpResponse {
     int status = 0;
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers = {};
+
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    // The value of a header (name compared without case); empty when absent.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // The answer's body as JSON; an Error with the parser's message when it is not.
 Result<QJsonDocument> jsonBody(const HttpResponse &response);
 
-// Sends one request (60-second time-out) and waits for the answer. Only failures to
-// get an answer at all (connection, time-out, TLS) are Errors. `bodyDevice`, when
-// given, is streamed as the body and must stay open until the task ends.
-QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request,
-                                                  QByteArray verb, QByteArray body = {},
-                                                  QIODevice *bodyDevice = nullptr);
+// Failures to get a whole answer carry the QNetworkReply error code and one of these
+// domains: nothing of an answer arrived (the server may or may not have acted on the
+// request), or the answer was cut short.
+inline const QString httpNoAnswerDomain = QStringLiteral("HttpNoAnswer");
+inline const QString httpAnswerCutDomain = QStringLiteral("HttpAnswerCut");
+
+// Sends one request and waits for the whole answer. Failures to get one (connection,
+// time-out, TLS, an answer cut short) are Errors in the domains above. A body is
+// sent exactly once: should the connection drop, Qt may not send it again by itself,
+// since the server may already have acted on it.
+QCoro::Task<Result<HttpResponse>>
+sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
+                QByteArray body = {}, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// The same with a body read from `body` (open for reading, its size known), streamed.
+QCoro::Task<Result<HttpResponse>>
+sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
+                std::unique_ptr<QIODevice> body,
+                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Whether a request that failed with `error` may have reached the server, which may
+// then have acted on it: false only when the connection was never made.
+bool mayHaveArrived(const Error &error);
 
 // Addresses that tokens and passwords may be sent to: https, or plain http to this
 // machine (local test servers).
 bool isTrustedEndpoint(const QUrl &url);
+
+// A server's own text as one line a person can read: white space folded, cut at about
+// 200 characters.
+QString oneLine(const QString &text);

@@ -9,6 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FakeResponse)
+
 namespace {
 
 struct ProgressCall {
@@ -18,8 +22,8 @@ struct ProgressCall {
 
 // One upload run of the fixture's folder, with its progress calls.
 struct UploadRun {
-    explicit UploadRun(GoogleFixture &f, UploadAssetMap assets = {})
-        : uploader(f.base.googleDB) {
+    explicit UploadRun(GoogleFixture &f, UploadAssetMap assets = {}, UploadTuning tuning = quick())
+        : uploader(f.base.googleDB, tuning) {
         OrvaneViewModel &engine = f.base.engine ? *f.base.engine : f.base.makeEngine();
         outcome = awaitTask(uploader.uploadFolder(
             f.folder, assets, *f.oauth,
@@ -29,10 +33,28 @@ struct UploadRun {
             [&engine](const QString &text, LogColour colour) { engine.appendLog(text, colour); },
             [&engine] { return engine.isCancelled(); }));
     }
+    // Retries at once; a request without an answer gives up after a second.
+    static UploadTuning quick() {
+        UploadTuning tuning;
+        tuning.firstDelay = 1ms;
+        tuning.transferTimeout = 1s;
+        return tuning;
+    }
+
     GooglePhotosUploader uploader;
     UploadOutcome outcome;
     QList<ProgressCall> calls;
 };
+
+// In a table of answers: the fake's own upload token.
+const FakeResponse aToken{0, {}};
+
+QStringList allTokens(const QList<QStringList> &batches) {
+    QStringList tokens;
+    for (const QStringList &batch : batches)
+        tokens += batch;
+    return tokens;
+}
 
 QString uploadedName(const RecordedRequest &upload) {
     return QString::fromUtf8(upload.header("X-Goog-Upload-File-Name"));
@@ -58,6 +80,11 @@ private Q_SLOTS:
     void failedBatchCountsItsFilesAndTheNextBatchGoesOn();
     void everyRequestAsksForAFreshToken();
     void stopEndsTheUploadBeforeTheNextFile();
+    void resultsInAnotherOrderRecordExactlyTheCreatedItems();
+    void byteUploadsCountOnlyWholeSuccessfulAnswers_data();
+    void byteUploadsCountOnlyWholeSuccessfulAnswers();
+    void batchCreateReachesGoogleOnce_data();
+    void batchCreateReachesGoogleOnce();
 };
 
 void GooglePhotosUploaderTest::uploadsInBatchesOfFifty() {
@@ -217,11 +244,15 @@ void GooglePhotosUploaderTest::batchResultsDecideWhatIsRecorded() {
     // A rejected item is a failure, and named.
     QCOMPARE(run.outcome.failedFiles, created ? QStringList{} : QStringList{"02.jpg"});
     QCOMPARE(run.outcome.failed, created ? 0 : 1);
-    QCOMPARE(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 02.jpg")), !created);
+    QCOMPARE(f.base.logTexts().filter(QStringLiteral("⚠ Google Photos did not create 02.jpg")).size(),
+             created ? 0 : 1);
     QCOMPARE(run.uploader.uploadedCount(), expected);
     QCOMPARE(f.base.googleDB.records().contains(QStringLiteral("02.jpg")), created);
     QCOMPARE(f.base.googleDB.records().size(), expected);
-    QVERIFY(f.base.logTexts().contains(QStringLiteral("✓ Batch uploaded: %1 items").arg(expected)));
+    // A batch where an item failed is not reported as a success.
+    QVERIFY(f.base.engine->logLines().contains(
+        created ? LogLine{QStringLiteral("✓ Batch uploaded: 50 items"), LogColour::Green}
+                : LogLine{QStringLiteral("⚠ Batch uploaded: 49 of 50 items"), LogColour::Orange}));
 }
 
 void GooglePhotosUploaderTest::failedUploadsAreCountedAndTheRestGoesOn() {
@@ -281,9 +312,9 @@ void GooglePhotosUploaderTest::failedBatchCountsItsFilesAndTheNextBatchGoesOn() 
     QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Google Photos did not create 49.jpg")));
     QCOMPARE(run.outcome.uploaded, 5);
     QCOMPARE(f.base.googleDB.records().size(), 5);
-    QJsonParseError parseError;
-    QJsonDocument::fromJson("<html>Server error</html>", &parseError);
-    QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Batch create failed: ") + parseError.errorString()));
+    // An error page is named by its status, never by what a JSON parser made of it.
+    QVERIFY(f.base.logTexts().contains(
+        QStringLiteral("⚠ Batch create failed: Google Photos had a problem on its side (HTTP 500)")));
 }
 
 void GooglePhotosUploaderTest::everyRequestAsksForAFreshToken() {
@@ -329,6 +360,146 @@ void GooglePhotosUploaderTest::stopEndsTheUploadBeforeTheNextFile() {
     QCOMPARE(run.outcome.uploaded, 2);
     QCOMPARE(run.outcome.skipped, 1);
     QCOMPARE(run.outcome.failed, 0);
+}
+
+void GooglePhotosUploaderTest::resultsInAnotherOrderRecordExactlyTheCreatedItems() {
+    GoogleFixture f;
+    for (int i = 0; i < 10; ++i)
+        f.addFile(QStringLiteral("%1.jpg").arg(i), QByteArray(i + 1, 'x'));
+    // Google answers in reverse order; the items of files 1, 4 and 7 failed.
+    f.google->batchAnswer = [](const QStringList &tokens) {
+        QStringList reversed(tokens.rbegin(), tokens.rend());
+        QHash<int, QByteArray> failures;
+        for (const int file : {1, 4, 7})
+            failures.insert(reversed.indexOf(QStringLiteral("upload-%1.jpg").arg(file)),
+                            R"({"code":3,"message":"Failed: invalid media"})");
+        return batchResults(reversed, failures);
+    };
+    UploadRun run(f);
+
+    QCOMPARE(run.outcome.uploaded, 7);
+    QCOMPARE(run.outcome.failedFiles, (QStringList{"1.jpg", "4.jpg", "7.jpg"}));
+    QStringList recorded = f.base.googleDB.records().keys();
+    recorded.sort();
+    QCOMPARE(recorded, (QStringList{"0.jpg", "2.jpg", "3.jpg", "5.jpg", "6.jpg", "8.jpg", "9.jpg"}));
+    QCOMPARE(f.base.googleDB.records().value(QStringLiteral("9.jpg")).fileSize, 10);
+    QVERIFY(f.base.logTexts().contains(
+        QStringLiteral("⚠ Google Photos did not create 4.jpg: Failed: invalid media")));
+}
+
+void GooglePhotosUploaderTest::byteUploadsCountOnlyWholeSuccessfulAnswers_data() {
+    QTest::addColumn<QList<FakeResponse>>("answers"); // to b.jpg's uploads in turn; the last repeats
+    QTest::addColumn<int>("uploads");
+    QTest::addColumn<QString>("created"); // the token created for b.jpg, if any
+    QTest::addColumn<QString>("failure");
+    const QByteArray googleError =
+        R"({"error":{"code":500,"message":"Internal error encountered.","status":"INTERNAL"}})";
+    const FakeResponse closed{200, {}, {}, {}, FakeResponse::Fault::CloseBeforeAnswer};
+
+    QTest::newRow("500, every time")
+        << QList{FakeResponse{500, googleError}} << 4 << QString()
+        << "Google Photos had a problem on its side (HTTP 500: Internal error encountered.)";
+    QTest::newRow("429, then a token")
+        << QList{FakeResponse{429, "{}", "application/json", {{"Retry-After", "0"}}}, aToken} << 2
+        << "upload-b.jpg#2" << QString();
+    QTest::newRow("503 and 502, then a token")
+        << QList{FakeResponse{503, "<html>busy</html>", "text/html"},
+                 FakeResponse{502, "<html></html>", "text/html"}, aToken}
+        << 3 << "upload-b.jpg#3" << QString();
+    QTest::newRow("closed before an answer, then a token")
+        << QList{closed, aToken} << 2 << "upload-b.jpg#2" << QString();
+    // Only Orvane's own retries reach the server: Qt sends nothing again by itself.
+    QTest::newRow("closed before an answer, every time")
+        << QList{closed} << 4 << QString() << "The connection was lost before an answer";
+    QTest::newRow("token cut in the middle")
+        << QList{FakeResponse{200,
+                              "upload-token-of-thirty-six-characters",
+                              "text/plain",
+                              {},
+                              FakeResponse::Fault::CloseMidBody}}
+        << 1 << QString() << "The connection was lost in the middle of the answer";
+    QTest::newRow("400 with Google's message")
+        << QList{FakeResponse{400, R"({"error":{"code":400,"message":"Invalid upload."}})"}} << 1 << QString()
+        << "Google Photos refused the request (HTTP 400: Invalid upload.)";
+    QTest::newRow("no answer") << QList{FakeResponse{200, {}, {}, {}, FakeResponse::Fault::NoAnswer}} << 1
+                               << QString() << "No answer within 1 seconds";
+}
+
+void GooglePhotosUploaderTest::byteUploadsCountOnlyWholeSuccessfulAnswers() {
+    QFETCH(QList<FakeResponse>, answers);
+    QFETCH(int, uploads);
+    QFETCH(QString, created);
+    QFETCH(QString, failure);
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.jpg"));
+    f.addFile(QStringLiteral("c.jpg"));
+    int sent = 0;
+    f.google->uploadAnswer = [&](const RecordedRequest &upload) {
+        if (upload.header("X-Goog-Upload-File-Name") != "b.jpg")
+            return f.google->issueToken(upload);
+        const FakeResponse answer = answers.at(std::min<qsizetype>(sent++, answers.size() - 1));
+        return answer.status == aToken.status ? f.google->issueToken(upload) : answer;
+    };
+    UploadRun run(f);
+
+    QVERIFY2(sent == uploads, qPrintable(f.base.logTexts().join(QLatin1Char('\n'))));
+    QStringList expected{QStringLiteral("upload-a.jpg"), QStringLiteral("upload-c.jpg")};
+    if (!created.isEmpty())
+        expected.insert(1, created);
+    // Nothing but a whole token from a successful answer is ever sent to batch create.
+    QCOMPARE(allTokens(f.google->batches()), expected);
+    QCOMPARE(run.outcome.uploaded, expected.size());
+    QCOMPARE(f.base.googleDB.records().contains(QStringLiteral("b.jpg")), !created.isEmpty());
+    const QStringList failures = f.base.logTexts().filter(QStringLiteral("⚠ Failed to upload b.jpg: "));
+    QCOMPARE(failures.size(), failure.isEmpty() ? 0 : 1);
+    if (!failure.isEmpty())
+        QVERIFY2(failures.first().startsWith(QStringLiteral("⚠ Failed to upload b.jpg: ") + failure),
+                 qPrintable(failures.first()));
+    QCOMPARE(f.base.logTexts().filter(QStringLiteral("↻ b.jpg: ")).size(), uploads - 1);
+}
+
+void GooglePhotosUploaderTest::batchCreateReachesGoogleOnce_data() {
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("unknown");
+    const QByteArray created =
+        R"({"newMediaItemResults":[{"uploadToken":"upload-a.jpg","status":{"message":"Success"}}]})";
+    QTest::newRow("closed before an answer")
+        << FakeResponse{200, {}, {}, {}, FakeResponse::Fault::CloseBeforeAnswer}
+        << "⚠ Batch create outcome unknown: The connection was lost before an answer" << true;
+    QTest::newRow("no answer") << FakeResponse{200, {}, {}, {}, FakeResponse::Fault::NoAnswer}
+                               << "⚠ Batch create outcome unknown: No answer within 1 seconds" << true;
+    QTest::newRow("answer cut short")
+        << FakeResponse{200, created, "application/json", {}, FakeResponse::Fault::CloseMidBody}
+        << "⚠ Batch create outcome unknown: The connection was lost in the middle" << true;
+    QTest::newRow("503")
+        << FakeResponse{503, R"({"error":{"code":503,"message":"The service is unavailable."}})"}
+        << "⚠ Batch create failed: Google Photos is busy (HTTP 503: The service is unavailable.)" << false;
+}
+
+void GooglePhotosUploaderTest::batchCreateReachesGoogleOnce() {
+    QFETCH(FakeResponse, answer);
+    QFETCH(QString, logged);
+    QFETCH(bool, unknown);
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.jpg"));
+    f.google->batchAnswer = [answer](const QStringList &) {
+        return answer;
+    };
+    UploadRun run(f);
+
+    // The uploads kept the connection alive; the batch create still reached Google once.
+    QCOMPARE(f.google->batches().size(), 1);
+    QCOMPARE(run.outcome.uploaded, 0);
+    QCOMPARE(run.outcome.failed, 2);
+    QCOMPARE(run.outcome.unknown, unknown ? 2 : 0);
+    QVERIFY(f.base.googleDB.records().isEmpty());
+    const QStringList log = f.base.logTexts();
+    QVERIFY2(!log.filter(logged).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(log.contains(QStringLiteral("⚠ Outcome unknown for b.jpg: Google Photos may have created it")),
+             unknown);
 }
 
 ORVANE_TEST_MAIN(GooglePhotosUploaderTest)

@@ -44,11 +44,11 @@ FakeGoogleServer::FakeGoogleServer() {
         }
         return exchangeAnswer(request);
     });
-    http.route("POST", QStringLiteral("/v1/uploads"), [this](const RecordedRequest &request) {
-        const QString name = QString::fromUtf8(request.header("X-Goog-Upload-File-Name"));
-        return FakeResponse{200, emptyTokenFor.contains(name) ? QByteArray() : ("upload-" + name).toUtf8(),
-                            "text/plain"};
-    });
+    uploadAnswer = [this](const RecordedRequest &request) {
+        return issueToken(request);
+    };
+    http.route("POST", QStringLiteral("/v1/uploads"),
+               [this](const RecordedRequest &request) { return uploadAnswer(request); });
     http.route("POST", QStringLiteral("/v1/mediaItems:batchCreate"),
                [this](const RecordedRequest &request) { return batchAnswer(uploadTokensOf(request)); });
 
@@ -58,6 +58,18 @@ FakeGoogleServer::FakeGoogleServer() {
     Config::setOverride(QStringLiteral("ov.googlePhotosApiURL"), base);
     Config::setOverride(QStringLiteral("ov.googleClientID"),
                         QStringLiteral("test-client.apps.googleusercontent.com"));
+}
+
+FakeResponse FakeGoogleServer::issueToken(const RecordedRequest &upload) {
+    const QByteArray name = upload.header("X-Goog-Upload-File-Name");
+    if (emptyTokenFor.contains(QString::fromUtf8(name)))
+        return FakeResponse{200, {}, "text/plain"};
+    const int sent =
+        int(std::count_if(http.requests.begin(), http.requests.end(), [&name](const RecordedRequest &r) {
+            return r.path == QLatin1String("/v1/uploads") && r.header("X-Goog-Upload-File-Name") == name;
+        }));
+    const QByteArray token = "upload-" + name + (sent > 1 ? "#" + QByteArray::number(sent) : QByteArray());
+    return FakeResponse{200, token, "text/plain"};
 }
 
 QList<RecordedRequest> FakeGoogleServer::tokenRequests(const QString &grantType) const {

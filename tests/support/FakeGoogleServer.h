@@ -15,10 +15,16 @@ public:
     // an hour; the refresh numbers its access tokens "refreshed-1", "refreshed-2", …
     FakeHttpServer::Handler exchangeAnswer;
     FakeHttpServer::Handler refreshAnswer;
-    // Upload answers: "upload-<file name>", or an empty body for the names listed here.
+    // Upload answers; the default is `issueToken`.
+    FakeHttpServer::Handler uploadAnswer;
+    // Names whose uploads `issueToken` answers with an empty body.
     QSet<QString> emptyTokenFor;
     // Batch-create answers for the tokens sent; the default creates every item.
     std::function<FakeResponse(const QStringList &tokens)> batchAnswer;
+
+    // A new upload token: "upload-<file name>", then "upload-<file name>#2", … when the
+    // name comes again (as Google, every upload gets its own token).
+    FakeResponse issueToken(const RecordedRequest &upload);
 
     QList<RecordedRequest> tokenRequests(const QString &grantType) const;
     QList<RecordedRequest> uploads() const;

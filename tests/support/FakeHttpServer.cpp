@@ -4,6 +4,7 @@
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -60,9 +61,29 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     const Handler handler =
         m_handlers.value(QString::fromLatin1(recorded.method) + QLatin1Char(' ') + recorded.path);
     const FakeResponse response = handler ? handler(recorded) : FakeResponse{404, "{}"};
-    makeResponder(request, socket)
-        .write(response.body, {{"Content-Type", response.contentType}},
-               QHttpServerResponder::StatusCode(response.status));
+    switch (response.fault) {
+    case FakeResponse::Fault::NoAnswer:
+        return true;
+    case FakeResponse::Fault::CloseBeforeAnswer:
+        socket->disconnectFromHost();
+        return true;
+    case FakeResponse::Fault::CloseMidBody:
+        socket->write("HTTP/1.1 " + QByteArray::number(response.status) +
+                      " OK\r\nContent-Type: " + response.contentType +
+                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" +
+                      response.body.left(response.body.size() / 2));
+        socket->disconnectFromHost();
+        return true;
+    case FakeResponse::Fault::None:
+        break;
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+    responder.writeHeader("Content-Type", response.contentType);
+    for (const auto &[name, value] : response.headers)
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    responder.writeBody(response.body);
     return true;
 }
 

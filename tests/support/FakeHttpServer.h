@@ -24,9 +24,19 @@ struct RecordedRequest {
 };
 
 struct FakeResponse {
+    // How the exchange goes wrong at the connection, when it does.
+    enum class Fault {
+        None,
+        NoAnswer,          // reads the request and never answers
+        CloseBeforeAnswer, // closes the connection without a byte of answer
+        CloseMidBody,      // announces the whole body, sends half of it and closes
+    };
+
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers = {};
+    Fault fault = Fault::None;
 };
 
 // An HTTP server on 127.0.0.1 (a free port) that records every request and answers
