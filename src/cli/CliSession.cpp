@@ -22,6 +22,17 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &arguments, in
                            .arg(parser.positionalArguments().value(maxPositional)));
         return false;
     }
+    // A path given empty would quietly mean the default one.
+    for (const QString &option : {QStringLiteral("library"), QStringLiteral("to")}) {
+        const QStringList given =
+            parser.optionNames().contains(option) ? parser.values(option) : QStringList();
+        if (given.contains(QString())) {
+            Console::error(QStringLiteral("--%1 needs a %2")
+                               .arg(option, option == QLatin1String("to") ? QStringLiteral("folder")
+                                                                          : QStringLiteral("path")));
+            return false;
+        }
+    }
     if (parser.optionNames().contains(QStringLiteral("json")))
         Console::logToStandardError();
     return true;

@@ -124,6 +124,20 @@ void CliTest::refusals_data() {
     QTest::newRow("date with a time") << QStringList{"scan", "--cutoff", "2020-01-01T10:00"} << 2
                                       << "--cutoff must be a date written YYYY-MM-DD";
     QTest::newRow("empty destination") << QStringList{"export", "--to", ""} << 2 << "--to needs a folder";
+    QTest::newRow("empty destination joined") << QStringList{"export", "--to="} << 2 << "--to needs a folder";
+    // Never the default library instead.
+    const QStringList emptyLibrary{"--library=", "--cutoff", "2100-01-01"};
+    QTest::newRow("empty library, scan")
+        << QStringList{"scan"} + emptyLibrary << 2 << "--library needs a path";
+    QTest::newRow("empty library, delete")
+        << QStringList{"delete", "--yes"} + emptyLibrary << 2 << "--library needs a path";
+    QTest::newRow("empty library, export")
+        << QStringList{"export", "--to", "/nonexistent/Archive"} + emptyLibrary << 2
+        << "--library needs a path";
+    QTest::newRow("empty library, albums")
+        << QStringList{"albums", "--library="} << 2 << "--library needs a path";
+    QTest::newRow("empty library given apart")
+        << QStringList{"scan", "--library", ""} << 2 << "--library needs a path";
     QTest::newRow("both type filters") << QStringList{"scan", "--photos-only", "--videos-only"} << 2
                                        << "--photos-only and --videos-only cannot be combined";
     QTest::newRow("missing library") << QStringList{"scan", "--library", "/nonexistent/Lib.photoslibrary"}
