@@ -5,12 +5,18 @@
 // iCloud, which adds their downloads and the settle wait. With every original in the
 // library, a first export that records no content digests shows what the digests cost.
 //
-//     bench_export [asset count]      (default 500)
+// With --tool, the export tool is that program (the real osxphotos): then the tool alone,
+// run with the export's command line over the same assets, is timed against Orvane's
+// whole export with it, in alternating rounds, and the medians give Orvane's overhead.
+//
+//     bench_export [asset count] [--tool PATH [--rounds N]]      (default 500 assets, 3 rounds)
 
 #include "engine/OrvaneViewModel.h"
+#include "export/OsxphotosCommand.h"
 #include "export/SSDExportDB.h"
 #include "google/GooglePhotosUploadDB.h"
 #include "platform/AppPaths.h"
+#include "platform/AssetUUID.h"
 #include "platform/Config.h"
 #include "platform/PhotosLibraryReader.h"
 #include "platform/SampleLibraryWriter.h"
@@ -20,10 +26,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -33,6 +41,7 @@ struct ExportTiming {
     double exportSeconds = 0;
     qint64 exported = 0;
     qint64 skipped = 0;
+    QStringList eligibleUuids; // what the scan found to export
 };
 
 ExportTiming exportLibrary(const QString &library, const QString &dest, const QString &work,
@@ -57,6 +66,8 @@ ExportTiming exportLibrary(const QString &library, const QString &dest, const QS
     engine.startScan();
     loop.exec();
     timing.scanSeconds = clock.nsecsElapsed() / 1e9;
+    for (const PhotoAsset &asset : std::as_const(engine.eligibleAssets))
+        timing.eligibleUuids.append(assetUUID(asset.localIdentifier));
     clock.restart();
     engine.startExport();
     loop.exec();
@@ -158,11 +169,98 @@ void report(QTextStream &out, const LibraryRun &run) {
         run.second.exportSeconds / run.first.exportSeconds);
 }
 
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The export tool alone with the export's own command line, over the assets an export
+// gives it, into a fresh folder.
+double toolSeconds(const QString &tool, const QString &library, const QStringList &uuids,
+                   const QString &work) {
+    QDir().mkpath(work + QStringLiteral("/dest"));
+    QFile list(work + QStringLiteral("/uuids.txt"));
+    if (!list.open(QIODevice::WriteOnly) || list.write(uuids.join(QLatin1Char('\n')).toUtf8()) < 0)
+        return -1;
+    list.close();
+    const OsxphotosCommand command{
+        .destinationPath = work + QStringLiteral("/dest"),
+        .reportPath = work + QStringLiteral("/report.json"),
+        .exportStatePath = work + QStringLiteral("/exportdb.db"),
+        .libraryPath = library,
+        .uuidListPath = list.fileName(),
+        .uuids = uuids,
+    };
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setWorkingDirectory(work);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(tool, command.arguments());
+    process.waitForFinished(-1);
+    QProcess::execute(QStringLiteral("sync"), {});
+    return process.exitCode() == 0 ? clock.nsecsElapsed() / 1e9 : -1;
+}
+
+// Orvane's export against the tool alone, in alternating rounds on the same library.
+int benchAgainstTool(QTextStream &out, const QString &work, int assetCount, const QString &tool, int rounds) {
+    const QString library = work + QStringLiteral("/Bench.photoslibrary");
+    SampleLibraryOptions options;
+    options.assetCount = assetCount;
+    options.originalSize = 4 * 1024 * 1024;
+    options.withCloudOnly = false;
+    if (const Status written = writeSampleLibrary(library, options); !written) {
+        out << "Cannot write the library: " << written.error().message << Qt::endl;
+        return 1;
+    }
+    Config::setOverride(QStringLiteral("ov.photosLibraryPath"), library);
+    Config::setOverride(QStringLiteral("ov.osxphotosPath"), tool);
+    QList<double> alone;
+    QList<double> orvane;
+    QStringList uuids;
+    for (int round = 0; round < rounds; ++round) {
+        // Orvane goes first in the first round, so the tool is given what Orvane gives it;
+        // then the order alternates.
+        const bool orvaneFirst = round % 2 == 0;
+        for (const bool runOrvane : {orvaneFirst, !orvaneFirst}) {
+            const QString folder =
+                work + QStringLiteral("/round-%1-%2").arg(round).arg(runOrvane ? "orvane" : "tool");
+            QDir().mkpath(folder + QStringLiteral("/dest"));
+            settleDisks();
+            if (runOrvane) {
+                const ExportTiming timing = exportLibrary(library, folder + QStringLiteral("/dest"), folder);
+                orvane.append(timing.exportSeconds);
+                uuids = timing.eligibleUuids;
+            } else {
+                alone.append(toolSeconds(tool, library, uuids, folder));
+            }
+            QDir(folder).removeRecursively();
+        }
+    }
+    if (*std::min_element(alone.begin(), alone.end()) < 0) {
+        out << "the tool failed" << Qt::endl;
+        return 1;
+    }
+    out << "library of " << assetCount << " originals of 4 MB, exported by " << tool << ":\n";
+    for (int round = 0; round < rounds; ++round)
+        out << QString::asprintf("  round %d: the tool alone %6.2f s, Orvane's export with it %6.2f s\n",
+                                 round + 1, alone.at(round), orvane.at(round));
+    out << QString::asprintf("  medians: the tool alone %.2f s, Orvane %.2f s = %.3f x the tool\n",
+                             median(alone), median(orvane), median(orvane) / median(alone));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int assetCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+    const QStringList arguments = app.arguments().mid(1);
+    const int assetCount = !arguments.isEmpty() && !arguments.constFirst().startsWith(QLatin1String("--"))
+                               ? arguments.constFirst().toInt()
+                               : 500;
+    const qsizetype toolAt = arguments.indexOf(QStringLiteral("--tool"));
+    const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
     QTextStream out(stdout);
     Config::setOverride(QStringLiteral("ov.osxphotosPath"),
                         QCoreApplication::applicationDirPath() + QStringLiteral("/osxphotos-standin"));
@@ -171,6 +269,12 @@ int main(int argc, char **argv) {
     // Everything the engine keeps goes into the temporary folder.
     qputenv("XDG_DATA_HOME", (work.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toUtf8());
+    if (toolAt >= 0 && toolAt + 1 < arguments.size()) {
+        const int rounds =
+            roundsAt >= 0 && roundsAt + 1 < arguments.size() ? arguments.at(roundsAt + 1).toInt() : 3;
+        return benchAgainstTool(out, work.filePath(QStringLiteral("tool")), assetCount,
+                                QFileInfo(arguments.at(toolAt + 1)).absoluteFilePath(), std::max(rounds, 1));
+    }
 
     // Every original in the library: the export against a plain copy of the same files.
     const std::optional<LibraryRun> local =

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Sets everything up, then runs the main job on the built-in sample library (created
-# when absent) with the osxphotos stand-in. With a display it opens the window on that
-# library. Without one it scans and exports the library to build/sample/Archive (filed
-# by year and month), shows the archive history and writes pictures of the window to
-# build/screenshots.
+# when absent) with the real osxphotos beside the checkout, or else the osxphotos
+# stand-in. With a display it opens the window on that library. Without one it scans
+# and exports the library to build/sample/Archive (filed by year and month), shows the
+# archive history and writes pictures of the window to build/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 sample=build/sample/Sample.photoslibrary
 [ -d "$sample" ] || ./build/bin/orvane sample-library "$sample"
-# The real osxphotos cannot run here; the stand-in speaks its command line.
-export ORVANE_OSXPHOTOS="$PWD/build/bin/osxphotos-standin"
+# The real osxphotos when it is beside the checkout; else the stand-in, which speaks its
+# command line.
+real_osxphotos="$(cd .. && pwd)/shared/osxphotos-0.67.10/osxphotos.sh"
+if [ -x "$real_osxphotos" ]; then
+    export ORVANE_OSXPHOTOS="$real_osxphotos"
+else
+    export ORVANE_OSXPHOTOS="$PWD/build/bin/osxphotos-standin"
+fi
+echo "Export tool: $ORVANE_OSXPHOTOS"
 export LC_ALL=C.UTF-8
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     export ORVANE_PHOTOS_LIBRARY="$PWD/$sample"
