@@ -39,8 +39,10 @@ QString googleSummary(const UploadOutcome &outcome) {
         parts.append(QStringLiteral("%1 uploaded").arg(outcome.uploaded));
     if (outcome.skipped >= 1)
         parts.append(QStringLiteral("%1 already in Google Photos").arg(outcome.skipped));
-    if (outcome.failed >= 1)
-        parts.append(QStringLiteral("%1 failed").arg(outcome.failed));
+    if (outcome.failed - outcome.unknown >= 1)
+        parts.append(QStringLiteral("%1 failed").arg(outcome.failed - outcome.unknown));
+    if (outcome.unknown >= 1)
+        parts.append(QStringLiteral("%1 with outcome unknown").arg(outcome.unknown));
     // A run where files failed does not read as a success.
     const QString mark = outcome.failed >= 1 ? QStringLiteral("⚠ ") : QStringLiteral("✓ ");
     return mark + QStringLiteral("Google Photos: ") + parts.join(QStringLiteral(", "));
@@ -99,11 +101,12 @@ QCoro::Task<UploadOutcome> GoogleHandOff::run(Export exported) {
         co_return outcome;
 
     m_host.setUploadPhase(false);
-    m_host.appendLog(googleSummary(outcome), outcome.failed == 0 && outcome.uploaded + outcome.skipped >= 1
-                                                 ? LogColour::Green
-                                                 : LogColour::Orange);
     m_host.discardGoogleExportFolder();
     m_host.appendLog(QStringLiteral("Temp folder cleaned up"), LogColour::Secondary);
     m_host.setProgressLabel(QStringLiteral("Upload to Google Photos complete"));
+    // The run's last line: what reached Google Photos.
+    m_host.appendLog(googleSummary(outcome), outcome.failed == 0 && outcome.uploaded + outcome.skipped >= 1
+                                                 ? LogColour::Green
+                                                 : LogColour::Orange);
     co_return outcome;
 }

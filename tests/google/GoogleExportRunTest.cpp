@@ -85,21 +85,27 @@ void GoogleExportRunTest::nextRunRemovesTheCopiesOfAnEarlierOne() {
 
 void GoogleExportRunTest::handOffUploadsReportsAndCleansUp_data() {
     QTest::addColumn<bool>("everyUploadFails");
+    QTest::addColumn<bool>("batchAnswerLost");
     QTest::addColumn<int>("alreadyRecorded");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<LogColour>("colour");
     QTest::newRow("7 new, 3 recorded")
-        << false << 3 << QStringLiteral("✓ Google Photos: 7 uploaded, 3 already in Google Photos")
+        << false << false << 3 << QStringLiteral("✓ Google Photos: 7 uploaded, 3 already in Google Photos")
         << LogColour::Green;
     QTest::newRow("7 fail, 3 recorded")
-        << true << 3 << QStringLiteral("⚠ Google Photos: 3 already in Google Photos, 7 failed")
+        << true << false << 3 << QStringLiteral("⚠ Google Photos: 3 already in Google Photos, 7 failed")
         << LogColour::Orange;
     QTest::newRow("every file fails")
-        << true << 0 << QStringLiteral("⚠ Google Photos: 10 failed") << LogColour::Orange;
+        << true << false << 0 << QStringLiteral("⚠ Google Photos: 10 failed") << LogColour::Orange;
+    QTest::newRow("batch create answer lost")
+        << false << true << 3
+        << QStringLiteral("⚠ Google Photos: 3 already in Google Photos, 7 with outcome unknown")
+        << LogColour::Orange;
 }
 
 void GoogleExportRunTest::handOffUploadsReportsAndCleansUp() {
     QFETCH(bool, everyUploadFails);
+    QFETCH(bool, batchAnswerLost);
     QFETCH(int, alreadyRecorded);
     QFETCH(QString, summary);
     QFETCH(LogColour, colour);
@@ -112,6 +118,10 @@ void GoogleExportRunTest::handOffUploadsReportsAndCleansUp() {
         if (everyUploadFails)
             f.google->emptyTokenFor.insert(name);
     }
+    if (batchAnswerLost)
+        f.google->batchAnswer = [](const QStringList &) {
+            return FakeResponse{200, {}, {}, {}, FakeResponse::Fault::CloseBeforeAnswer};
+        };
     // Recorded sizes: equal, or 0 for unknown; both count as already uploaded.
     for (int i = 0; i < alreadyRecorded; ++i)
         f.base.googleDB.recordUploads({{QStringLiteral("UUID-%1").arg(i), i == 1 ? 0 : 5}});
@@ -120,8 +130,8 @@ void GoogleExportRunTest::handOffUploadsReportsAndCleansUp() {
 
     const QStringList log = f.base.logTexts();
     QCOMPARE(log.first(), QStringLiteral("Starting Google Photos upload…"));
-    QVERIFY(engine.logLines().contains(LogLine{summary, colour}));
-    QCOMPARE(log.last(), QStringLiteral("Temp folder cleaned up"));
+    QCOMPARE(engine.logLines().last(), (LogLine{summary, colour}));
+    QVERIFY(log.contains(QStringLiteral("Temp folder cleaned up")));
     QVERIFY(!QFileInfo::exists(f.folder));
     QVERIFY(engine.destinationURL().isEmpty());
     QVERIFY(engine.destinationURLForDeinit.isEmpty());
@@ -129,8 +139,9 @@ void GoogleExportRunTest::handOffUploadsReportsAndCleansUp() {
     QVERIFY(!engine.uploadPhase());
     QCOMPARE(engine.uploadTotalCount(), 10);
     QCOMPARE(engine.googleSkippedCount(), alreadyRecorded);
-    QCOMPARE(engine.uploadedCount(), everyUploadFails ? 0 : 10 - alreadyRecorded);
-    if (!everyUploadFails) {
+    const bool created = !everyUploadFails && !batchAnswerLost;
+    QCOMPARE(engine.uploadedCount(), created ? 10 - alreadyRecorded : 0);
+    if (created) {
         QCOMPARE(engine.progress(), 1.0);
         QVERIFY(f.base.googleDB.isUploaded(QStringLiteral("UUID-9"), 5));
     }
