@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/ExportShortfall.h"
 #include "cli/InterruptHandler.h"
 #include "cli/JsonOutput.h"
 #include "cli/RuleOptions.h"
@@ -119,11 +120,6 @@ QCoro::Task<int> runExportCommand(QStringList arguments) {
     }
     if (outcome.complete())
         co_return ExitOk;
-    Console::error(
-        QStringLiteral("not everything was archived: %1 eligible asset(s) not archived, %2 error(s), "
-                       "%3 upload failure(s)")
-            .arg(outcome.notArchived)
-            .arg(outcome.errors)
-            .arg(outcome.uploadFailures));
+    Console::error(exportShortfall(outcome, google));
     co_return ExitFailure;
 }

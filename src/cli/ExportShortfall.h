@@ -1,0 +1,10 @@
+#pragma once
+
+#include "export/ExportOutcome.h"
+
+#include <QString>
+
+// What an export that did not archive everything failed at, in one line. A Google
+// Photos run counts the eligible assets that are not there: those the export tool did
+// not deliver and those whose upload failed, as the run's Google summary does.
+QString exportShortfall(const ExportOutcome &outcome, bool toGooglePhotos);
