@@ -1,8 +1,8 @@
 #include "ui/DestinationSection.h"
 
 #include "engine/OrvaneViewModel.h"
-#include "google/GoogleOAuthManager.h"
 #include "ui/ElidedLabel.h"
+#include "ui/GoogleConnectPanel.h"
 #include "ui/InfoBanner.h"
 #include "ui/SectionLabel.h"
 #include "ui/SymbolIcons.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,10 +62,9 @@ QString DestinationSection::destinationChangedMessage(const QUrl &exported, cons
 
 DestinationSection::DestinationSection(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWidget *parent)
     : QWidget(parent)
-    , m_vm(vm)
-    , m_oauth(oauth) {
+    , m_vm(vm) {
     m_folderPage = buildFolderPage();
-    m_googlePage = buildGooglePage();
+    m_googlePage = new GoogleConnectPanel(oauth);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,12 +79,8 @@ DestinationSection::DestinationSection(OrvaneViewModel &vm, GoogleOAuthManager &
     for (auto signal : {&OrvaneViewModel::destinationURLChanged, &OrvaneViewModel::destinationLabelChanged,
                         &OrvaneViewModel::exportedDestinationURLChanged})
         connect(&m_vm, signal, this, &DestinationSection::refreshFolder);
-    connect(&m_oauth, &GoogleOAuthManager::isConnectedChanged, this, &DestinationSection::refreshGoogle);
-    connect(&m_oauth, &GoogleOAuthManager::isConnectingChanged, this, &DestinationSection::refreshGoogle);
-    connect(&m_oauth, &GoogleOAuthManager::errorMessageChanged, this, &DestinationSection::refreshGoogle);
     refreshChoice();
     refreshFolder();
-    refreshGoogle();
 }
 
 QWidget *DestinationSection::buildChoice() {
@@ -144,59 +138,6 @@ QWidget *DestinationSection::buildFolderPage() {
     return page;
 }
 
-QWidget *DestinationSection::buildGooglePage() {
-    auto *connected = new QLabel(QStringLiteral("Connected to Google Photos"));
-    connected->setFont(Theme::font(12, QFont::Medium));
-    auto *disconnect = new QPushButton(QStringLiteral("Disconnect"));
-    disconnect->setObjectName(QStringLiteral("disconnectGoogleButton"));
-    disconnect->setFont(Theme::font(12));
-    connect(disconnect, &QPushButton::clicked, this, [this] { m_oauth.disconnect(); });
-    m_connectedRow = new QWidget;
-    m_connectedRow->setObjectName(QStringLiteral("googleConnectedRow"));
-    auto *connectedLayout = new QHBoxLayout(m_connectedRow);
-    connectedLayout->setContentsMargins(0, 0, 0, 0);
-    connectedLayout->setSpacing(8);
-    connectedLayout->addWidget(new SymbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 16));
-    connectedLayout->addWidget(connected, 1);
-    connectedLayout->addWidget(disconnect);
-
-    m_connectButton =
-        new QPushButton(symbolIcon(QStringLiteral("cloud.badge.plus"), Theme::primaryText()), {});
-    m_connectButton->setObjectName(QStringLiteral("connectGoogleButton"));
-    m_connectButton->setFont(Theme::font(12));
-    // Starts the connection and lets it run; the connection's fields tell how it went.
-    connect(m_connectButton, &QPushButton::clicked, this, [this] { m_oauth.connect(); });
-
-    // Why the last attempt failed (no client ID set, say); the connection clears it on retry.
-    m_googleError = new QLabel;
-    m_googleError->setObjectName(QStringLiteral("googleError"));
-    m_googleError->setFont(Theme::font(11));
-    m_googleError->setWordWrap(true);
-    Theme::setTextColour(m_googleError, Theme::red());
-
-    auto *info = new QLabel(QStringLiteral(
-        "Photos will be exported to a temp folder then uploaded to your Google Photos library."));
-    info->setObjectName(QStringLiteral("googleInfo"));
-    info->setFont(Theme::font(11));
-    info->setWordWrap(true);
-    Theme::setTextColour(info, Theme::secondaryText());
-    auto *infoRow = new QHBoxLayout;
-    infoRow->setSpacing(6);
-    infoRow->addWidget(new SymbolLabel(QStringLiteral("info.circle"), Theme::secondaryText(), 14), 0,
-                       Qt::AlignTop);
-    infoRow->addWidget(info, 1);
-
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(m_connectedRow);
-    layout->addWidget(m_connectButton, 0, Qt::AlignLeft);
-    layout->addWidget(m_googleError);
-    layout->addLayout(infoRow);
-    return page;
-}
-
 void DestinationSection::refreshChoice() {
     const bool google = m_vm.exportDestination() == ExportDestination::GooglePhotos;
     m_folderChoice->setChecked(!google);
@@ -212,15 +153,4 @@ void DestinationSection::refreshFolder() {
     m_changedBanner->setMessage(changed);
     m_changedBanner->setVisible(!changed.isEmpty());
     m_noDestinationBanner->setVisible(m_vm.destinationURL().isEmpty());
-}
-
-void DestinationSection::refreshGoogle() {
-    const bool connected = m_oauth.isConnected();
-    m_connectedRow->setVisible(connected);
-    m_connectButton->setVisible(!connected);
-    m_connectButton->setText(m_oauth.isConnecting() ? QStringLiteral("Connecting…")
-                                                    : QStringLiteral("Connect Google Photos"));
-    m_connectButton->setEnabled(!m_oauth.isConnecting());
-    m_googleError->setText(m_oauth.errorMessage());
-    m_googleError->setVisible(!connected && !m_oauth.errorMessage().isEmpty());
 }

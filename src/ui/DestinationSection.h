@@ -6,7 +6,6 @@ class ElidedLabel;
 class GoogleOAuthManager;
 class InfoBanner;
 class OrvaneViewModel;
-class QLabel;
 class QPushButton;
 
 // Where the next export goes: a folder (with its path, a browse button and warnings
@@ -23,13 +22,10 @@ public:
 private:
     QWidget *buildChoice();
     QWidget *buildFolderPage();
-    QWidget *buildGooglePage();
     void refreshChoice();
     void refreshFolder();
-    void refreshGoogle();
 
     OrvaneViewModel &m_vm;
-    GoogleOAuthManager &m_oauth;
     QPushButton *m_folderChoice = nullptr;
     QPushButton *m_googleChoice = nullptr;
     QWidget *m_folderPage = nullptr;
@@ -37,7 +33,4 @@ private:
     ElidedLabel *m_destinationLabel = nullptr;
     InfoBanner *m_changedBanner = nullptr;
     InfoBanner *m_noDestinationBanner = nullptr;
-    QWidget *m_connectedRow = nullptr;
-    QPushButton *m_connectButton = nullptr;
-    QLabel *m_googleError = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/DestinationSection.h"
 #include "EngineFixture.h"
+#include "FakeGoogleServer.h"
 #include "WidgetTestMain.h"
 #include "google/GoogleOAuthManager.h"
 #include "platform/Config.h"
@@ -8,13 +9,39 @@
 #include "ui/ElidedLabel.h"
 #include "ui/InfoBanner.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
+#include <QUrlQuery>
 
 #include <memory>
 
 using namespace std::chrono_literals;
+
+// The desktop's browser, as QDesktopServices reaches it: it records the addresses it is
+// asked to open and, when told to, plays a user who signs in at Google, sending the
+// redirect with a code to the address's redirect_uri.
+class DesktopBrowser : public QObject {
+    Q_OBJECT
+public:
+    DesktopBrowser();
+    ~DesktopBrowser() override;
+
+    QList<QUrl> opened;
+    bool signsIn = false;
+
+public Q_SLOTS:
+    void open(const QUrl &url);
+
+private:
+    QNetworkAccessManager m_network;
+};
 
 namespace {
 
@@ -25,7 +52,6 @@ struct DestinationFixture {
         if (googleConnected)
             secrets.write(GoogleOAuthManager::accessTokenKey, QStringLiteral("access-1"));
         oauth = std::make_unique<GoogleOAuthManager>(secrets, GoogleOAuthOptions{0, 60s});
-        oauth->setBrowserOpener([this](const QUrl &url) { browsed << url; });
         QTRY_VERIFY(!oauth->isRestoring());
         vm = &engine.makeEngine(nullptr, oauth.get());
         section = std::make_unique<DestinationSection>(*vm, *oauth);
@@ -51,10 +77,32 @@ struct DestinationFixture {
     std::unique_ptr<GoogleOAuthManager> oauth;
     OrvaneViewModel *vm = nullptr;
     std::unique_ptr<DestinationSection> section;
-    QList<QUrl> browsed;
+    DesktopBrowser browser;
 };
 
 } // namespace
+
+DesktopBrowser::DesktopBrowser() {
+    for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+DesktopBrowser::~DesktopBrowser() {
+    for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void DesktopBrowser::open(const QUrl &url) {
+    opened.append(url);
+    if (!signsIn)
+        return;
+    const QUrlQuery authorization(url);
+    QUrl redirect(authorization.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    redirect.setQuery(QStringLiteral("code=4%2F0Abc&state=") +
+                      authorization.queryItemValue(QStringLiteral("state")));
+    QNetworkReply *reply = m_network.get(QNetworkRequest(redirect));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
 
 class DestinationSectionTest : public QObject {
     Q_OBJECT
@@ -68,6 +116,7 @@ private Q_SLOTS:
     void googleConnected();
     void connectingGoogle();
     void failedConnectionSaysWhy();
+    void connectOpensTheDesktopBrowserAndEndsConnected();
 };
 
 void DestinationSectionTest::noDestinationSelected() {
@@ -171,7 +220,7 @@ void DestinationSectionTest::connectingGoogle() {
 
     QTest::mouseClick(connect, Qt::LeftButton);
     QVERIFY(f.oauth->isConnecting());
-    QCOMPARE(f.browsed.size(), 1);
+    QCOMPARE(f.browser.opened.size(), 1);
     QCOMPARE(connect->text(), QStringLiteral("Connecting…"));
     QVERIFY(!connect->isEnabled());
 
@@ -192,6 +241,42 @@ void DestinationSectionTest::failedConnectionSaysWhy() {
     QVERIFY(f.shown(QStringLiteral("googleError")));
     QCOMPARE(f.child<QLabel>(QStringLiteral("googleError"))->text(), f.oauth->errorMessage());
     QVERIFY(f.child<QPushButton>(QStringLiteral("connectGoogleButton"))->isEnabled());
+}
+
+void DestinationSectionTest::connectOpensTheDesktopBrowserAndEndsConnected() {
+    DestinationFixture f;
+    FakeGoogleServer google;
+    f.vm->setExportDestination(ExportDestination::GooglePhotos);
+    QVERIFY(!f.shown(QStringLiteral("googleWaiting")));
+
+    // The browser opens Google's page; the address is shown, to copy should no browser appear.
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("connectGoogleButton")), Qt::LeftButton);
+    QCOMPARE(f.browser.opened.size(), 1);
+    const QString address = f.browser.opened.first().toString(QUrl::FullyEncoded);
+    QVERIFY2(address.startsWith(google.http.baseUrl().toString() + QStringLiteral("/o/oauth2/v2/auth?")),
+             qPrintable(address));
+    QVERIFY(f.shown(QStringLiteral("googleWaiting")));
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("googleAuthAddress"))->text(), address);
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("copyGoogleAddressButton")), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), address);
+
+    // Cancel ends the wait without an error.
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("cancelGoogleConnectButton")), Qt::LeftButton);
+    QTRY_VERIFY(!f.oauth->isConnecting());
+    QVERIFY(!f.shown(QStringLiteral("googleWaiting")));
+    QVERIFY(!f.shown(QStringLiteral("googleError")));
+    QVERIFY(f.child<QPushButton>(QStringLiteral("connectGoogleButton"))->isEnabled());
+
+    // This time the user signs in at Google.
+    f.browser.signsIn = true;
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("connectGoogleButton")), Qt::LeftButton);
+    QTRY_VERIFY(f.oauth->isConnected());
+    QTRY_VERIFY(!f.oauth->isConnecting());
+    QCOMPARE(f.browser.opened.size(), 2);
+    QCOMPARE(google.tokenRequests(QStringLiteral("authorization_code")).size(), 1);
+    QVERIFY(f.shown(QStringLiteral("googleConnectedRow")));
+    QVERIFY(!f.shown(QStringLiteral("connectGoogleButton")));
+    QVERIFY(!f.shown(QStringLiteral("googleWaiting")));
 }
 
 ORVANE_WIDGET_TEST_MAIN(DestinationSectionTest)
