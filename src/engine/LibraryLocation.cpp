@@ -29,8 +29,11 @@ Status checkFolder(const QString &path) {
 
 } // namespace
 
+// Absolute, so that every part (the export tool runs in a folder of its own) and every later
+// run means the same library by it.
 QString namedPhotosLibraryPath() {
-    return asPath(Config::value(PreferenceKeys::photosLibraryPath, "ORVANE_PHOTOS_LIBRARY"));
+    const QString path = asPath(Config::value(PreferenceKeys::photosLibraryPath, "ORVANE_PHOTOS_LIBRARY"));
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
 Status checkPhotosLibraryBundle(const QString &path) {

@@ -97,7 +97,8 @@ QCoro::Task<BatchResult> OsxphotosBatch::run(BatchRequest request) {
     if (assetIds.isEmpty())
         co_return BatchResult{};
     const QPointer<QObject> owner(m_host.runOwner());
-    m_destination = QDir::cleanPath(request.destination);
+    // The tool runs in a folder of its own: every path it is given is absolute.
+    m_destination = QDir::cleanPath(QFileInfo(request.destination).absoluteFilePath());
     m_forGooglePhotos = request.forGooglePhotos;
     for (const PhotoAsset &asset : std::as_const(m_host.runFields().eligibleAssets))
         m_eligibleByUuid.insert(assetUUID(asset.localIdentifier), asset);
@@ -113,7 +114,9 @@ QCoro::Task<BatchResult> OsxphotosBatch::run(BatchRequest request) {
         uuidListPath.clear();
     }
     // The very library that was scanned, never one found again by name.
-    const QString libraryPath = m_host.library().bundlePath();
+    const QString libraryPath = m_host.library().bundlePath().isEmpty()
+                                    ? QString()
+                                    : QFileInfo(m_host.library().bundlePath()).absoluteFilePath();
     const OsxphotosCommand command{
         .destinationPath = m_destination,
         .reportPath = files.reportPath,

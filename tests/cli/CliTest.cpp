@@ -35,6 +35,7 @@ public:
     void start(QProcess &process, const QStringList &arguments) {
         process.setProcessEnvironment(env);
         process.setStandardInputFile(input);
+        process.setWorkingDirectory(dir.path());
         // Its own process group, so a test can kill the command and its tool together.
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane", arguments);
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void accountRequestUsesTls();
     void progressLineOnlyOnTerminal();
     void albums();
+    void relativePaths();
     void exportDeleteHistory();
     void killedCommandLosesNothing();
     void namedLibraryIsNeverReplaced();
@@ -436,6 +438,24 @@ void CliTest::albums() {
     for (const QJsonValue &album : albums)
         titles.append(album["title"].toString());
     QVERIFY(std::is_sorted(titles.begin(), titles.end()));
+}
+
+// Paths as a person types them, relative to the current folder, mean the same library and
+// folder to every part of a run and to the next run.
+void CliTest::relativePaths() {
+    Cli cli;
+    LibraryFixtures::writeSample(cli.dir.path());
+    const QStringList library{"--library", "Sample.photoslibrary"};
+    const QJsonObject exported =
+        cli.json(QStringList{"export", "--to", "Archive", "--json"} + library + everything);
+    QVERIFY(exported["exported"].toInteger() > 0);
+    QCOMPARE(exported["errors"].toInteger(), 0);
+    QVERIFY(!filesBelow(cli.dir.filePath("Archive")).isEmpty());
+
+    QVERIFY(cli.run(QStringList{"delete", "--yes"} + library + everything).exitCode == 0);
+    const QJsonObject after = cli.json(
+        QStringList{"scan", "--json", "--library", cli.dir.filePath("Sample.photoslibrary")} + everything);
+    QCOMPARE(after["eligible"].toArray().size(), 0);
 }
 
 void CliTest::exportDeleteHistory() {
