@@ -62,8 +62,15 @@ std::optional<AuthError> decodeAuthError(const QByteArray &body) {
     const std::optional<QJsonObject> object = jsonObject(body);
     if (!object)
         return std::nullopt;
-    const auto message = optionalText(*object, QStringLiteral("message"));
-    if (!message)
-        return std::nullopt;
-    return AuthError{*message};
+    AuthError error;
+    for (const char *key : {"msg", "error_description", "message"}) {
+        const QJsonValue message = object->value(QLatin1String(key));
+        if (message.isString() && !message.toString().trimmed().isEmpty()) {
+            error.message = message.toString();
+            break;
+        }
+    }
+    error.error = object->value(QStringLiteral("error")).toString();
+    error.errorCode = object->value(QStringLiteral("error_code")).toString();
+    return error;
 }

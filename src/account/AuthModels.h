@@ -19,8 +19,12 @@ struct AuthResponse {
     std::optional<UserInfo> user;
 };
 
+// The service answers errors as {"code","error_code","msg"}, older versions as
+// {"error","error_description"}; some as {"message"}.
 struct AuthError {
-    std::optional<QString> message;
+    std::optional<QString> message; // "msg", "error_description" or "message", the first given
+    QString error;                  // "error"
+    QString errorCode;              // "error_code"
 };
 
 std::optional<UserInfo> decodeUserInfo(const QByteArray &body);

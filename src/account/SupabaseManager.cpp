@@ -10,16 +10,42 @@
 
 namespace {
 
-// No address to send to, or no answer from it.
+// No address to send to, or no (usable) answer from it.
 QString sendFailureMessage(const Error &error) {
-    return error.code == SupabaseManager::invalidURL ? QStringLiteral("Invalid URL")
-                                                     : QStringLiteral("Network error");
+    if (error.code == SupabaseManager::invalidURL)
+        return QStringLiteral("Invalid URL");
+    if (error.domain == httpAnswerTooLargeDomain)
+        return error.message;
+    return QStringLiteral("Network error");
 }
 
-// The server's own words for a refused sign-in or sign-up.
+// The server's own words for a refused request, as one short line.
 std::optional<QString> serverMessage(const QByteArray &body) {
     const std::optional<AuthError> error = decodeAuthError(body);
-    return error ? error->message : std::nullopt;
+    if (!error || !error->message)
+        return std::nullopt;
+    return oneLine(*error->message);
+}
+
+// Only an answer that the refresh token is invalid, used or revoked ends a session.
+bool endsSession(const HttpResponse &response) {
+    if (response.status != 400 && response.status != 401 && response.status != 403)
+        return false;
+    const std::optional<AuthError> error = decodeAuthError(response.body);
+    static const QStringList sessionGone{QStringLiteral("refresh_token_not_found"),
+                                         QStringLiteral("refresh_token_already_used"),
+                                         QStringLiteral("session_not_found"),
+                                         QStringLiteral("session_expired"), QStringLiteral("user_not_found")};
+    return error &&
+           (error->error == QLatin1String("invalid_grant") || sessionGone.contains(error->errorCode));
+}
+
+// A session answer is one only with an access token.
+std::optional<AuthResponse> sessionFrom(const HttpResponse &response) {
+    std::optional<AuthResponse> session = decodeAuthResponse(response.body);
+    if (response.status != 200 || !session || !session->access_token)
+        return std::nullopt;
+    return session;
 }
 
 } // namespace
@@ -100,10 +126,22 @@ QCoro::Task<> SupabaseManager::refreshSession(QString refreshToken) {
     const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
     const Result<HttpResponse> response =
         co_await post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), body);
-    if (!response)
-        co_return;
-    if (const std::optional<AuthResponse> session = decodeAuthResponse(response->body))
-        saveSession(*session);
+    if (response) {
+        if (const std::optional<AuthResponse> session = sessionFrom(*response)) {
+            saveSession(*session);
+            co_return;
+        }
+        if (endsSession(*response)) {
+            signOut();
+            co_return;
+        }
+    }
+    // A passing fault: the tokens stay for the next try.
+    const QString detail =
+        !response ? response.error().message
+                  : serverMessage(response->body).value_or(QStringLiteral("HTTP %1").arg(response->status));
+    setSessionProblem(
+        QStringLiteral("The account service cannot be reached (%1); the session is kept").arg(detail));
 }
 
 void SupabaseManager::saveSession(const AuthResponse &response) {
@@ -116,6 +154,7 @@ void SupabaseManager::saveSession(const AuthResponse &response) {
     storeOrRemove(accessTokenKey, response.access_token);
     storeOrRemove(refreshTokenKey, response.refresh_token);
     setIsAuthenticated(response.access_token.has_value());
+    setSessionProblem({});
     setUserEmail(response.user ? response.user->email.value_or(QString()) : QString());
     setUserId(response.user ? response.user->id : QString());
 }
@@ -126,12 +165,12 @@ QCoro::Task<std::optional<QString>> SupabaseManager::signIn(QString email, QStri
         co_await post(QStringLiteral("/auth/v1/token?grant_type=password"), body);
     if (!response)
         co_return sendFailureMessage(response.error());
-    if (response->status == 200) {
-        if (const std::optional<AuthResponse> session = decodeAuthResponse(response->body)) {
-            saveSession(*session);
-            co_return std::nullopt;
-        }
+    if (const std::optional<AuthResponse> session = sessionFrom(*response)) {
+        saveSession(*session);
+        co_return std::nullopt;
     }
+    if (response->status == 200 && decodeAuthResponse(response->body))
+        co_return QStringLiteral("Sign in failed: the account service answered without a session");
     co_return serverMessage(response->body).value_or(QStringLiteral("Sign in failed"));
 }
 
@@ -181,6 +220,7 @@ void SupabaseManager::signOut() {
     m_secrets.remove(accessTokenKey);
     m_secrets.remove(refreshTokenKey);
     setIsAuthenticated(false);
+    setSessionProblem({});
     setUserEmail({});
     setUserId({});
 }

@@ -28,6 +28,9 @@ class SupabaseManager : public QObject {
     OV_OBSERVED(QString, userId, setUserId);       // empty: absent
     // True while the stored session is being restored at creation.
     OV_OBSERVED(bool, isRestoring, setIsRestoring) = false;
+    // Why a stored session could not be confirmed although it was kept (the service
+    // could not be reached, say); empty: none.
+    OV_OBSERVED(QString, sessionProblem, setSessionProblem);
 
 public:
     static SupabaseManager &shared();

@@ -48,6 +48,8 @@ void printStatus(const SupabaseManager &account) {
     if (!account.isConfigured())
         Console::out(QStringLiteral(
             "No account service configured (ORVANE_SUPABASE_URL, ORVANE_SUPABASE_ANON_KEY)\n"));
+    else if (!account.isAuthenticated() && !account.sessionProblem().isEmpty())
+        Console::out(account.sessionProblem() + QLatin1Char('\n'));
     else if (!account.isAuthenticated())
         Console::out(QStringLiteral("Signed out\n"));
     else if (account.userEmail().isEmpty())

@@ -36,6 +36,8 @@ private:
     std::unique_ptr<QIODevice> m_source;
 };
 
+const char *const tooLargeProperty = "orvaneAnswerTooLarge";
+
 // Qt may still be inside the reply's own code when the waiting coroutine resumes (a
 // transfer time-out aborts from within it): a reply is only ever released later.
 struct ReleaseLater {
@@ -110,7 +112,21 @@ QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network
     std::unique_ptr<QNetworkReply, ReleaseLater> reply(network.sendCustomRequest(request, verb, oneShot));
     if (oneShot)
         oneShot->setParent(reply.get()); // read by Qt until the reply itself goes
+    // Every answer expected is small: one that grows beyond that is cut off, not held.
+    QNetworkReply *watched = reply.get();
+    QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                     [watched](qint64 received, qint64 total) {
+                         if ((received > maxAnswerBytes || total > maxAnswerBytes) &&
+                             !watched->property(tooLargeProperty).toBool()) {
+                             watched->setProperty(tooLargeProperty, true);
+                             watched->abort();
+                         }
+                     });
     co_await reply.get();
+    if (reply->property(tooLargeProperty).toBool())
+        co_return Error(
+            QStringLiteral("The answer was larger than %1 MiB").arg(maxAnswerBytes / (1024 * 1024)),
+            reply->error(), httpAnswerTooLargeDomain);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are the connection's own: with a status, the body was cut short.
@@ -121,7 +137,7 @@ QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network
 }
 
 bool mayHaveArrived(const Error &error) {
-    if (error.domain == httpAnswerCutDomain)
+    if (error.domain == httpAnswerCutDomain || error.domain == httpAnswerTooLargeDomain)
         return true;
     if (error.domain != httpNoAnswerDomain)
         return false;

@@ -35,6 +35,9 @@ Result<QJsonDocument> jsonBody(const HttpResponse &response);
 // request), or the answer was cut short.
 inline const QString httpNoAnswerDomain = QStringLiteral("HttpNoAnswer");
 inline const QString httpAnswerCutDomain = QStringLiteral("HttpAnswerCut");
+// An answer longer than `maxAnswerBytes` is not read to its end: an Error in this domain.
+inline const QString httpAnswerTooLargeDomain = QStringLiteral("HttpAnswerTooLarge");
+constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
 
 // Sends one request and waits for the whole answer. Failures to get one (connection,
 // time-out, TLS, an answer cut short) are Errors in the domains above. A body is

@@ -1,5 +1,6 @@
 #include "ui/AuthView.h"
 
+#include "account/SupabaseManager.h"
 #include "ui/LoadingButton.h"
 #include "ui/MessageBanner.h"
 #include "ui/PasswordRequirementsView.h"
@@ -88,6 +89,7 @@ QLabel *makeCentredLabel(const QString &text, double points, QFont::Weight weigh
 
 AuthView::AuthView(SupabaseManager &auth, QWidget *parent)
     : QWidget(parent)
+    , m_auth(auth)
     , m_form(auth)
     , m_subtitle(makeCentredLabel({}, 13, QFont::Normal, Theme::secondaryText()))
     , m_email(makeField(QStringLiteral("emailField"), QLineEdit::Normal))
@@ -163,6 +165,7 @@ AuthView::AuthView(SupabaseManager &auth, QWidget *parent)
     for (auto changed : {&AuthViewModel::isLoadingChanged, &AuthViewModel::errorMessageChanged,
                          &AuthViewModel::successMessageChanged, &AuthViewModel::passwordChanged})
         connect(&m_form, changed, this, &AuthView::refresh);
+    connect(&m_auth, &SupabaseManager::sessionProblemChanged, this, &AuthView::refresh);
     connect(m_primary, &QPushButton::clicked, this, &AuthView::submit);
     connect(m_forgotPassword, &QPushButton::clicked, this, [this] { switchTo(AuthMode::forgotPassword); });
     connect(m_footerButton, &QPushButton::clicked, this, &AuthView::followFooter);
@@ -225,8 +228,10 @@ void AuthView::refresh() {
     m_confirmPassword->setVisible(signup);
     m_requirements->setPassword(m_form.password());
     m_requirements->setVisible(signup && !m_form.password().isEmpty());
-    m_error->setText(m_form.errorMessage());
-    m_error->setVisible(!m_form.errorMessage().isEmpty());
+    // A kept session that could not be confirmed says why, until the form has words of its own.
+    const QString error = m_form.errorMessage().isEmpty() ? m_auth.sessionProblem() : m_form.errorMessage();
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
     m_success->setText(m_form.successMessage());
     m_success->setVisible(!m_form.successMessage().isEmpty());
 

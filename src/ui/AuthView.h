@@ -34,6 +34,7 @@ private:
     void refresh();
 
     AuthMode m_mode = AuthMode::login;
+    SupabaseManager &m_auth;
     AuthViewModel m_form;
     QLabel *m_subtitle;
     QLineEdit *m_email;

@@ -18,6 +18,8 @@ using Message = std::optional<QString>;
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeResponse)
+
 class SupabaseManagerTest : public QObject {
     Q_OBJECT
 
@@ -42,30 +44,51 @@ void SupabaseManagerTest::restoreSessionAtStart_data() {
     QTest::addColumn<bool>("hasRefresh");
     QTest::addColumn<int>("userStatus");
     QTest::addColumn<QByteArray>("userBody");
-    QTest::addColumn<QByteArray>("refreshBody");
+    QTest::addColumn<FakeResponse>("refreshAnswer");
     QTest::addColumn<int>("requests");
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<std::optional<QString>>("accessAfter");
     QTest::addColumn<std::optional<QString>>("refreshAfter");
+    QTest::addColumn<QString>("problem");
 
     const QByteArray user = R"({"id":"user-1","email":"ann@example.com"})";
     const QByteArray rejected = R"({"code":401,"msg":"invalid JWT"})";
     const auto text = [](const char *t) {
         return std::optional<QString>(QString::fromLatin1(t));
     };
-    QTest::newRow("nothing stored") << false << false << 200 << user << QByteArray() << 0 << false
-                                    << Message() << Message();
+    const FakeResponse none{200, {}};
+    const QString kept = QStringLiteral("The account service cannot be reached (%1); the session is kept");
+    QTest::newRow("nothing stored") << false << false << 200 << user << none << 0 << false << Message()
+                                    << Message() << QString();
     QTest::newRow("valid access token")
-        << true << true << 200 << user << QByteArray() << 1 << true << text("a1") << text("r1");
+        << true << true << 200 << user << none << 1 << true << text("a1") << text("r1") << QString();
     QTest::newRow("rejected, no refresh token")
-        << true << false << 401 << rejected << QByteArray() << 1 << false << text("a1") << Message();
-    QTest::newRow("rejected, refreshed") << true << true << 401 << rejected << sessionBody("a2", "r2") << 2
-                                         << true << text("a2") << text("r2");
-    QTest::newRow("rejected, refresh answers an error object")
-        << true << true << 401 << rejected << QByteArray(R"({"error":"invalid_grant"})") << 2 << false
-        << Message() << Message();
-    QTest::newRow("rejected, refresh answers no JSON")
-        << true << true << 401 << rejected << QByteArray("oops") << 2 << false << text("a1") << text("r1");
+        << true << false << 401 << rejected << none << 1 << false << text("a1") << Message() << QString();
+    QTest::newRow("rejected, refreshed")
+        << true << true << 401 << rejected << FakeResponse{200, sessionBody("a2", "r2")} << 2 << true
+        << text("a2") << text("r2") << QString();
+    // Only an answer that the refresh token is no longer valid ends the session.
+    QTest::newRow("refresh token invalid (older service)")
+        << true << true << 401 << rejected
+        << FakeResponse{400, R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})"} << 2
+        << false << Message() << Message() << QString();
+    QTest::newRow("refresh token already used")
+        << true << true << 401 << rejected
+        << FakeResponse{400,
+                        R"({"code":400,"error_code":"refresh_token_already_used","msg":"Invalid Refresh Token: Already Used"})"}
+        << 2 << false << Message() << Message() << QString();
+    QTest::newRow("refresh answers a JSON 500")
+        << true << true << 401 << rejected << FakeResponse{500, R"({"code":500,"msg":"Database error"})"} << 2
+        << false << text("a1") << text("r1") << kept.arg(QStringLiteral("Database error"));
+    QTest::newRow("refresh answers an HTML 502")
+        << true << true << 401 << rejected << FakeResponse{502, "<html>Bad gateway</html>", "text/html"} << 2
+        << false << text("a1") << text("r1") << kept.arg(QStringLiteral("HTTP 502"));
+    QTest::newRow("refresh answers an error object with 200")
+        << true << true << 401 << rejected << FakeResponse{200, R"({"error":"invalid_grant"})"} << 2 << false
+        << text("a1") << text("r1") << kept.arg(QStringLiteral("HTTP 200"));
+    QTest::newRow("refresh answers no JSON")
+        << true << true << 401 << rejected << FakeResponse{200, "oops"} << 2 << false << text("a1")
+        << text("r1") << kept.arg(QStringLiteral("HTTP 200"));
 }
 
 void SupabaseManagerTest::restoreSessionAtStart() {
@@ -73,17 +96,18 @@ void SupabaseManagerTest::restoreSessionAtStart() {
     QFETCH(bool, hasRefresh);
     QFETCH(int, userStatus);
     QFETCH(QByteArray, userBody);
-    QFETCH(QByteArray, refreshBody);
+    QFETCH(FakeResponse, refreshAnswer);
     QFETCH(int, requests);
     QFETCH(bool, signedIn);
     QFETCH(std::optional<QString>, accessAfter);
     QFETCH(std::optional<QString>, refreshAfter);
+    QFETCH(QString, problem);
 
     AccountFixture f;
     f.server.route("GET", QStringLiteral("/auth/v1/user"), [&](const RecordedRequest &) {
         return FakeResponse{userStatus, userBody};
     });
-    f.answerToken(QStringLiteral("refresh_token"), {200, refreshBody});
+    f.answerToken(QStringLiteral("refresh_token"), refreshAnswer);
     f.storeTokens(hasAccess ? Message(QStringLiteral("a1")) : Message(),
                   hasRefresh ? Message(QStringLiteral("r1")) : Message());
     SupabaseManager &manager = f.makeManager();
@@ -92,6 +116,7 @@ void SupabaseManagerTest::restoreSessionAtStart() {
     QCOMPARE(manager.isAuthenticated(), signedIn);
     QCOMPARE(f.stored(SupabaseManager::accessTokenKey), accessAfter);
     QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), refreshAfter);
+    QCOMPARE(manager.sessionProblem(), problem);
     if (requests > 0) {
         const RecordedRequest lookup = f.server.requests.first();
         QCOMPARE(lookup.path, QStringLiteral("/auth/v1/user"));
@@ -120,6 +145,26 @@ void SupabaseManagerTest::signInAnswers_data() {
         << 200 << QByteArray("<html>") << Message(QStringLiteral("Sign in failed"));
     QTest::newRow("200, user without id") << 200 << QByteArray(R"({"access_token":"a","user":{"email":"x"}})")
                                           << Message(QStringLiteral("Sign in failed"));
+    // The service's own words, however it spells them, so that a person can tell the cases apart.
+    QTest::newRow("refused, msg")
+        << 400
+        << QByteArray(R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})")
+        << Message(QStringLiteral("Invalid login credentials"));
+    QTest::newRow("refused, error_description")
+        << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Email not confirmed"})")
+        << Message(QStringLiteral("Email not confirmed"));
+    QTest::newRow("200 without a session")
+        << 200 << QByteArray(R"({"user":{"id":"user-1"}})")
+        << Message(QStringLiteral("Sign in failed: the account service answered "
+                                  "without a session"));
+    const QString longText = QStringLiteral("Too\nmany ") + QString(300000, QLatin1Char('x'));
+    QTest::newRow("refused with a long message")
+        << 400 << QJsonDocument(QJsonObject{{QStringLiteral("msg"), longText}}).toJson()
+        << Message(QStringLiteral("Too many ") + QString(190, QLatin1Char('x')) + QStringLiteral("…"));
+    QTest::newRow("answer beyond the size cap")
+        << 400
+        << QJsonDocument(QJsonObject{{QStringLiteral("msg"), QString(5 << 20, QLatin1Char('x'))}}).toJson()
+        << Message(QStringLiteral("The answer was larger than 4 MiB"));
 }
 
 void SupabaseManagerTest::signInAnswers() {
@@ -157,8 +202,13 @@ void SupabaseManagerTest::signUpAnswers_data() {
     QTest::newRow("200, not JSON") << 200 << QByteArray("ok") << Message() << false;
     QTest::newRow("refused with message") << 422 << QByteArray(R"({"message":"User already registered"})")
                                           << Message(QStringLiteral("User already registered")) << false;
+    QTest::newRow("refused, msg")
+        << 422
+        << QByteArray(
+               R"({"code":422,"error_code":"weak_password","msg":"Password should be at least 20 characters."})")
+        << Message(QStringLiteral("Password should be at least 20 characters.")) << false;
     QTest::newRow("refused, no message")
-        << 500 << QByteArray(R"({"msg":"boom"})") << Message(QStringLiteral("Sign up failed")) << false;
+        << 500 << QByteArray(R"({"code":500})") << Message(QStringLiteral("Sign up failed")) << false;
 }
 
 void SupabaseManagerTest::signUpAnswers() {

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void tabReachesEveryControl_data();
     void tabReachesEveryControl();
     void fullestStateFitsTheShellsFrame();
+    void keptSessionThatCouldNotBeConfirmedSaysWhy();
 };
 
 void AuthViewTest::modesShowTheirElements_data() {
@@ -403,6 +404,25 @@ void AuthViewTest::fullestStateFitsTheShellsFrame() {
     QVERIFY(f.success()->isVisible());
     const int needed = f.view.layout()->totalHeightForWidth(380);
     QVERIFY2(needed <= 560, qPrintable(QString::number(needed)));
+}
+
+// A stored session the service could not confirm is kept; the form says why instead
+// of reading as signed out.
+void AuthViewTest::keptSessionThatCouldNotBeConfirmedSaysWhy() {
+    AccountFixture account;
+    account.server.route("GET", QStringLiteral("/auth/v1/user"), [](const RecordedRequest &) {
+        return FakeResponse{401, R"({"msg":"invalid JWT"})"};
+    });
+    account.answerToken(QStringLiteral("refresh_token"), {503, R"({"msg":"Service unavailable"})"});
+    account.storeTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+    AuthView view(account.makeManager());
+    view.show();
+    auto *banner = view.findChild<MessageBanner *>(QStringLiteral("errorBanner"));
+    QVERIFY(banner->isVisible());
+    QCOMPARE(
+        banner->text(),
+        QStringLiteral("The account service cannot be reached (Service unavailable); the session is kept"));
+    QCOMPARE(account.stored(SupabaseManager::refreshTokenKey), std::optional<QString>(QStringLiteral("r1")));
 }
 
 ORVANE_WIDGET_TEST_MAIN(AuthViewTest)
