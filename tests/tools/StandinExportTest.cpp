@@ -234,7 +234,8 @@ void StandinExportTest::sharedLibraryLayoutLinesAndReport() {
     // A date past what osxphotos can hold files under 1970.
     const QJsonObject missing = rowFor(rows, dest + QStringLiteral("/1970/January/IMG_1693.tif"));
     QCOMPARE(trueMembers(missing), QStringList{QStringLiteral("missing")});
-    const QJsonObject missingRaw = rowFor(rows, dest + QStringLiteral("/2020/April/IMG_1997.cr2"));
+    // osxphotos knows a Photos 9 RAW's type only from its file, so a missing one is guessed ".raw".
+    const QJsonObject missingRaw = rowFor(rows, dest + QStringLiteral("/2020/April/IMG_1997.raw"));
     QCOMPARE(trueMembers(missingRaw), QStringList{QStringLiteral("missing")});
 }
 
