@@ -10,13 +10,16 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 const QString usage = QStringLiteral("usage: orvane google connect|disconnect|status");
 
 // A desktop session gets the browser; the address is printed either way, for a
 // browser elsewhere on this machine.
-void openBrowser(const QUrl &url) {
+void openBrowser(const QUrl &url, std::chrono::milliseconds patience) {
     const QString address = url.toString(QUrl::FullyEncoded);
     const bool desktop =
         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -27,7 +30,10 @@ void openBrowser(const QUrl &url) {
     else
         Console::out(
             QStringLiteral("Open this address in a browser on this computer to connect Google Photos:\n"));
-    Console::out(address + QStringLiteral("\n\nWaiting for Google (Ctrl-C to cancel)…\n"));
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(patience).count();
+    Console::out(address +
+                 QStringLiteral("\n\nWaiting for Google for up to %1 minute(s) (Ctrl-C to cancel)…\n")
+                     .arg(std::max<qint64>(minutes, 1)));
 }
 
 QCoro::Task<int> connectGoogle(GoogleOAuthManager &oauth) {
@@ -36,11 +42,12 @@ QCoro::Task<int> connectGoogle(GoogleOAuthManager &oauth) {
         cancelled = true;
         oauth.cancelConnect();
     });
-    oauth.setBrowserOpener(openBrowser);
+    oauth.setBrowserOpener(
+        [patience = oauth.callbackTimeout()](const QUrl &url) { openBrowser(url, patience); });
     co_await oauth.connect();
     if (cancelled) {
         Console::error(QStringLiteral("connection cancelled"));
-        co_return ExitFailure;
+        co_return ExitStopped;
     }
     if (!oauth.errorMessage().isEmpty()) {
         Console::error(oauth.errorMessage());

@@ -9,5 +9,6 @@ CallbackRequest readCallbackRequest(const QByteArray &head) {
     const QUrl target = QUrl::fromEncoded(requestLine.value(1));
     const QUrlQuery query(target);
     return {target.path(), query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded),
-            query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded)};
+            query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded)};
 }

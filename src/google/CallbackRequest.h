@@ -8,7 +8,8 @@
 struct CallbackRequest {
     QString path; // the target's decoded path
     QString state;
-    QString code; // empty when absent
+    QString code;  // empty when absent
+    QString error; // what Google answered instead of a code ("access_denied"); empty when absent
 };
 
 CallbackRequest readCallbackRequest(const QByteArray &head);

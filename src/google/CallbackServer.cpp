@@ -11,12 +11,19 @@ namespace {
 // Enough for any browser's request head; a longer one is judged on what came.
 constexpr qint64 maxRequestHead = 16 * 1024;
 
-// The page says what happened: "Connected!" only when a code arrived.
+// The page says what happened: "Connected!" only once the code has been exchanged.
 const QByteArray connectedPage = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
                                  "<html><body><h2>Connected! You can close this window.</h2></body></html>";
 const QByteArray failedPage = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\n\r\n"
                               "<html><body><h2>Google Photos was not connected. You can close this window "
                               "and try again.</h2></body></html>";
+
+QByteArray failedPageSaying(const QString &reason) {
+    return "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+           "<html><body><h2>Google Photos was not connected: " +
+           reason.toHtmlEscaped().toUtf8() +
+           "</h2><p>You can close this window and try again.</p></body></html>";
+}
 const QByteArray notFoundPage = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
                                 "<html><body><h2>Not found</h2></body></html>";
 
@@ -91,14 +98,27 @@ void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
         page = notFoundPage;
     } else if (!m_expectedState.isEmpty() && request.state == m_expectedState) {
         if (!request.code.isEmpty()) {
-            page = connectedPage;
+            // The page waits for the exchange of the code, so that it tells how that went.
+            m_waitingBrowser = socket;
             finish(request.code);
-        } else {
-            finish(callbackError(NoCode, QStringLiteral("No code in callback")));
+            return;
         }
+        if (request.error == QLatin1String("access_denied"))
+            finish(callbackError(AccessDenied, QStringLiteral("Access was denied at Google")));
+        else
+            finish(callbackError(NoCode, QStringLiteral("No code in callback")));
+        page = failedPageSaying(m_outcome->error().message);
     }
     socket->write(page);
     socket->disconnectFromHost();
+}
+
+void CallbackServer::reportConnection(const Status &outcome) {
+    if (!m_waitingBrowser)
+        return;
+    m_waitingBrowser->write(outcome ? connectedPage : failedPageSaying(outcome.error().message));
+    m_waitingBrowser->disconnectFromHost();
+    m_waitingBrowser = nullptr;
 }
 
 void CallbackServer::finish(Result<QString> outcome) {

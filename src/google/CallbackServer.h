@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 
@@ -29,7 +30,8 @@ public:
         AcceptFailed = 3,
         NoCode = 4,
         TimedOut = 5,
-        Cancelled = 6
+        Cancelled = 6,
+        AccessDenied = 7
     };
 
     CallbackServer(quint16 port, QString expectedState, QObject *parent = nullptr);
@@ -40,8 +42,10 @@ public:
     // The port asked for, or once started the one listened on (the system's choice for 0).
     quint16 port() const;
 
-    // The authorization code of the redirect, or why none came.
+    // The authorization code of the redirect, or why none came. A browser that brought a
+    // code waits for its page until `reportConnection` says how the connection ended.
     QCoro::Task<Result<QString>> waitForCode(std::chrono::milliseconds timeout);
+    void reportConnection(const Status &outcome);
     void cancel();
     void close();
 
@@ -58,4 +62,5 @@ private:
     QString m_expectedState;
     QTcpServer m_server;
     std::optional<Result<QString>> m_outcome;
+    QPointer<QTcpSocket> m_waitingBrowser;
 };

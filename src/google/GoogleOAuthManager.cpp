@@ -102,6 +102,7 @@ QCoro::Task<> GoogleOAuthManager::connect() {
     const Status exchanged = co_await exchangeCode(*code, authorization.codeVerifier);
     if (attempt != m_attempt)
         co_return;
+    server->reportConnection(exchanged);
     if (!exchanged) {
         endConnect(QStringLiteral("Sign in failed: ") + exchanged.error().message);
         co_return;

@@ -59,6 +59,8 @@ public:
     QString redirectURI() const;
 
     void setBrowserOpener(BrowserOpener opener) { m_openBrowser = std::move(opener); }
+    // How long a connection waits for the browser's redirect.
+    std::chrono::milliseconds callbackTimeout() const { return m_options.callbackTimeout; }
 
     // These two keep the names callers know, and so hide QObject::connect/disconnect inside
     // this class: its own code always writes QObject::connect for signals.

@@ -33,13 +33,15 @@ QByteArray get(const QByteArray &target) {
 const QByteArray connectedPage = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
                                  "<html><body><h2>Connected! You can close this window.</h2></body></html>";
 
-// Runs the wait in the background so a test can talk to the server meanwhile.
+// Runs the wait in the background so a test can talk to the server meanwhile; a code
+// that arrives is exchanged with the outcome given.
 struct Waiting {
-    Waiting(CallbackServer &server, std::chrono::milliseconds timeout) {
-        [](CallbackServer &s, std::chrono::milliseconds t,
+    Waiting(CallbackServer &server, std::chrono::milliseconds timeout, Status exchange = {}) {
+        [](CallbackServer &s, std::chrono::milliseconds t, Status exchanged,
            std::optional<Result<QString>> &out) -> QCoro::Task<> {
             out.emplace(co_await s.waitForCode(t));
-        }(server, timeout, outcome);
+            s.reportConnection(exchanged);
+        }(server, timeout, exchange, outcome);
     }
     std::optional<Result<QString>> outcome;
 };
@@ -62,19 +64,21 @@ void CallbackServerTest::redirectGivesCodeOrError_data() {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("errorCode");
     QTest::addColumn<QByteArray>("statusLine");
 
     QTest::newRow("code followed by more parameters")
         << QByteArray("/oauth/callback?code=4%2F0Abc&scope=x&state=st4te") << QStringLiteral("4/0Abc")
-        << QString() << QByteArray("HTTP/1.1 200 OK");
+        << QString() << 0 << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("code last, before the protocol version")
-        << QByteArray("/oauth/callback?state=st4te&code=xyz") << QStringLiteral("xyz") << QString()
+        << QByteArray("/oauth/callback?state=st4te&code=xyz") << QStringLiteral("xyz") << QString() << 0
         << QByteArray("HTTP/1.1 200 OK");
     QTest::newRow("access denied, no code")
         << QByteArray("/oauth/callback?error=access_denied&state=st4te") << QString()
-        << QStringLiteral("No code in callback") << QByteArray("HTTP/1.1 400 Bad Request");
+        << QStringLiteral("Access was denied at Google") << int(CallbackServer::AccessDenied)
+        << QByteArray("HTTP/1.1 400 Bad Request");
     QTest::newRow("empty code") << QByteArray("/oauth/callback?code=&state=st4te") << QString()
-                                << QStringLiteral("No code in callback")
+                                << QStringLiteral("No code in callback") << int(CallbackServer::NoCode)
                                 << QByteArray("HTTP/1.1 400 Bad Request");
 }
 
@@ -82,6 +86,7 @@ void CallbackServerTest::redirectGivesCodeOrError() {
     QFETCH(QByteArray, target);
     QFETCH(QString, code);
     QFETCH(QString, error);
+    QFETCH(int, errorCode);
     QFETCH(QByteArray, statusLine);
 
     CallbackServer server(0, state);
@@ -96,7 +101,8 @@ void CallbackServerTest::redirectGivesCodeOrError() {
         QVERIFY(!page.contains("Connected!"));
         QVERIFY(!waiting.outcome->ok());
         QCOMPARE(waiting.outcome->error().message, error);
-        QCOMPARE(waiting.outcome->error().code, int(CallbackServer::NoCode));
+        QCOMPARE(waiting.outcome->error().code, errorCode);
+        QVERIFY2(page.contains(error.toUtf8()), page.constData());
     } else {
         QCOMPARE(page, connectedPage);
         QVERIFY(waiting.outcome->ok());

@@ -165,26 +165,25 @@ void GoogleOAuthManagerTest::failedConnectionSaysWhy_data() {
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QByteArray>("tokenAnswer");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("pageSaysConnected"); // the page answers whether a code arrived
 
     const QString code = QStringLiteral("code=abc");
-    QTest::newRow("redirect without code") << QStringLiteral("error=access_denied") << QByteArray()
-                                           << QStringLiteral("Sign in failed: No code in callback") << false;
+    QTest::newRow("access denied at Google") << QStringLiteral("error=access_denied") << QByteArray()
+                                             << QStringLiteral("Sign in failed: Access was denied at Google");
+    QTest::newRow("redirect without code")
+        << QStringLiteral("scope=x") << QByteArray() << QStringLiteral("Sign in failed: No code in callback");
     QJsonParseError parseError;
     QJsonDocument::fromJson("<html>oops</html>", &parseError);
-    QTest::newRow("token answer not JSON")
-        << code << QByteArray("<html>oops</html>")
-        << QStringLiteral("Sign in failed: ") + parseError.errorString() << true;
+    QTest::newRow("token answer not JSON") << code << QByteArray("<html>oops</html>")
+                                           << QStringLiteral("Sign in failed: ") + parseError.errorString();
     QTest::newRow("token answer without access token")
         << code << QByteArray(R"({"error":"invalid_grant"})")
-        << QStringLiteral("Sign in failed: Failed to exchange auth code") << true;
+        << QStringLiteral("Sign in failed: Failed to exchange auth code");
 }
 
 void GoogleOAuthManagerTest::failedConnectionSaysWhy() {
     QFETCH(QString, browser);
     QFETCH(QByteArray, tokenAnswer);
     QFETCH(QString, message);
-    QFETCH(bool, pageSaysConnected);
 
     OAuthFixture f;
     f.browserAnswer = answerWith(browser);
@@ -198,8 +197,12 @@ void GoogleOAuthManagerTest::failedConnectionSaysWhy() {
     QVERIFY(!manager.isConnected());
     QVERIFY(!manager.isConnecting());
     QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
+    // The browser's page is sent once the code has been exchanged, and tells how that went.
     QTRY_VERIFY(!f.browserPage.isEmpty());
-    QCOMPARE(f.browserPage.contains("Connected!"), pageSaysConnected);
+    QVERIFY(!f.browserPage.contains("Connected!"));
+    QVERIFY2(f.browserPage.contains(
+                 message.mid(QStringLiteral("Sign in failed: ").size()).toHtmlEscaped().toUtf8()),
+             f.browserPage.constData());
 }
 
 void GoogleOAuthManagerTest::unreachableTokenServiceFailsTheConnection() {
