@@ -89,8 +89,13 @@ QCoro::Task<int> runGoogleCommand(QStringList arguments) {
     if (action == QLatin1String("connect")) {
         status = co_await connectGoogle(oauth);
     } else if (action == QLatin1String("disconnect")) {
-        oauth.disconnect();
+        const Status revoked = co_await oauth.disconnect();
         Console::out(QStringLiteral("Disconnected from Google Photos\n"));
+        if (!revoked)
+            Console::error(
+                QStringLiteral("Orvane's access could not be revoked at Google (%1); it can be removed "
+                               "in the Google account's security settings")
+                    .arg(revoked.error().message));
     } else {
         printStatus(oauth);
     }

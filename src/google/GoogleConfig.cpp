@@ -30,6 +30,11 @@ QUrl tokenEndpoint() {
                     QStringLiteral("https://oauth2.googleapis.com"), QStringLiteral("/token"));
 }
 
+QUrl revocationEndpoint() {
+    return endpoint(PreferenceKeys::googleRevokeURL, "ORVANE_GOOGLE_REVOKE_URL",
+                    QStringLiteral("https://oauth2.googleapis.com"), QStringLiteral("/revoke"));
+}
+
 QUrl uploadsEndpoint() {
     return endpoint(PreferenceKeys::googlePhotosApiURL, photosApiEnv, photosApiDefault,
                     QStringLiteral("/v1/uploads"));

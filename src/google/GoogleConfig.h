@@ -9,6 +9,7 @@ namespace GoogleConfig {
 
 QUrl authorizationEndpoint(); // ".../o/oauth2/v2/auth"
 QUrl tokenEndpoint();         // ".../token"
+QUrl revocationEndpoint();    // ".../revoke"
 QUrl uploadsEndpoint();       // Photos Library API ".../v1/uploads"
 QUrl batchCreateEndpoint();   // Photos Library API ".../v1/mediaItems:batchCreate"
 

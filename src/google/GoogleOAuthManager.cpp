@@ -5,6 +5,7 @@
 #include "google/GoogleError.h"
 #include "google/GoogleTokenRequest.h"
 #include "platform/ApplicationShared.h"
+#include "platform/HttpExchange.h"
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 
@@ -121,12 +122,44 @@ void GoogleOAuthManager::endConnect(const QString &error) {
     setIsConnecting(false);
 }
 
-void GoogleOAuthManager::disconnect() {
-    m_secrets.remove(accessTokenKey);
-    m_secrets.remove(refreshTokenKey);
+QCoro::Task<Status> GoogleOAuthManager::disconnect() {
+    const quint64 attempt = m_attempt;
     setTokenExpiry(std::nullopt);
     setUserEmail({});
     setIsConnected(false);
+    const QPointer<GoogleOAuthManager> self(this);
+    // Read before they go: the refresh token revokes the whole grant.
+    const std::optional<QString> refreshToken = co_await m_secrets.read(refreshTokenKey);
+    const std::optional<QString> accessToken = co_await m_secrets.read(accessTokenKey);
+    if (!self)
+        co_return Status();
+    // A connection started meanwhile keeps the tokens it stores.
+    if (attempt == m_attempt) {
+        m_secrets.remove(accessTokenKey);
+        m_secrets.remove(refreshTokenKey);
+    }
+    const std::optional<QString> token = refreshToken ? refreshToken : accessToken;
+    if (!token)
+        co_return Status();
+    co_return co_await revokeGrant(*token);
+}
+
+QCoro::Task<Status> GoogleOAuthManager::revokeGrant(QString token) {
+    const QUrl endpoint = GoogleConfig::revocationEndpoint();
+    if (!isTrustedEndpoint(endpoint))
+        co_return Error(
+            QStringLiteral("Google revocation address is not usable: %1").arg(endpoint.toString()));
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const FormFields fields{{QStringLiteral("token"), token}};
+    const Result<HttpResponse> response =
+        co_await sendHttpRequest(m_network, request, "POST", formBody(fields), std::chrono::seconds(10));
+    if (!response)
+        co_return response.error();
+    if (!response->isSuccess())
+        co_return Error(QStringLiteral("Google answered HTTP %1").arg(response->status), response->status);
+    co_return Status();
 }
 
 QCoro::Task<Status> GoogleOAuthManager::exchangeCode(QString code, QString codeVerifier) {

@@ -68,7 +68,9 @@ public:
     QCoro::Task<> connect();
     // Ends a connect() that waits for the browser, without an error message.
     void cancelConnect();
-    void disconnect();
+    // Forgets the connection at once, then revokes the grant at Google (best effort);
+    // the task ends with the revocation's outcome.
+    QCoro::Task<Status> disconnect();
 
     // An access token valid for at least another minute, refreshed when needed.
     QCoro::Task<Result<QString>> validAccessToken();
@@ -82,6 +84,7 @@ private:
     QCoro::Task<> restoreConnectedState();
     QCoro::Task<Status> exchangeCode(QString code, QString codeVerifier);
     QCoro::Task<Status> refreshAccessToken(QString refreshToken);
+    QCoro::Task<Status> revokeGrant(QString token);
     void storeExpiry(const QJsonObject &tokens);
     void endConnect(const QString &error);
 

@@ -14,6 +14,7 @@ inline const QString googleClientID = QStringLiteral("ov.googleClientID");
 inline const QString googleClientSecret = QStringLiteral("ov.googleClientSecret");
 inline const QString googlePhotosApiURL = QStringLiteral("ov.googlePhotosApiURL");
 inline const QString googleRefreshToken = QStringLiteral("ov.googleRefreshToken");
+inline const QString googleRevokeURL = QStringLiteral("ov.googleRevokeURL");
 inline const QString googleTokenExpiry = QStringLiteral("ov.googleTokenExpiry");
 inline const QString googleTokenURL = QStringLiteral("ov.googleTokenURL");
 inline const QString hasLaunchedBefore = QStringLiteral("ov.hasLaunchedBefore");

@@ -1,5 +1,6 @@
 #include "GoogleFixture.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,5 +29,5 @@ QString GoogleFixture::addFile(const QString &relativePath, const QByteArray &co
 }
 
 void GoogleFixture::signOut() {
-    oauth->disconnect();
+    std::ignore = QCoro::waitFor(oauth->disconnect()); // the revocation is not what these tests look at
 }

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void validAccessTokenRefreshesOnlyWhenDue_data();
     void validAccessTokenRefreshesOnlyWhenDue();
     void tokenAnswerWithoutExpiryOrRefreshToken();
+    void disconnectForgetsTokensButNotUploads_data();
     void disconnectForgetsTokensButNotUploads();
     void connectedAtStartWhenAnAccessTokenIsStored();
 };
@@ -351,23 +352,56 @@ void GoogleOAuthManagerTest::tokenAnswerWithoutExpiryOrRefreshToken() {
     QCOMPARE(manager.tokenExpiry()->toSecsSinceEpoch(), expiry.toSecsSinceEpoch());
 }
 
+void GoogleOAuthManagerTest::disconnectForgetsTokensButNotUploads_data() {
+    QTest::addColumn<bool>("refreshStored");
+    QTest::addColumn<int>("revokeStatus"); // 0: nothing listens
+    QTest::addColumn<QString>("revokedToken");
+    QTest::addColumn<QString>("revokeError");
+    QTest::newRow("grant revoked") << true << 200 << "r" << QString();
+    QTest::newRow("only an access token") << false << 200 << "a" << QString();
+    QTest::newRow("revocation refused") << true << 400 << "r"
+                                        << "Google answered HTTP 400";
+    QTest::newRow("revocation unreachable") << true << 0 << QString() << "Connection refused";
+}
+
+// Disconnecting is local at once; revoking the grant at Google is best effort.
 void GoogleOAuthManagerTest::disconnectForgetsTokensButNotUploads() {
+    QFETCH(bool, refreshStored);
+    QFETCH(int, revokeStatus);
+    QFETCH(QString, revokedToken);
+    QFETCH(QString, revokeError);
     OAuthFixture f;
     const QString uploads = f.dir.filePath(QStringLiteral("google-uploads.json"));
     QFile file(uploads);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{}");
     file.close();
-    f.storeTokens(QStringLiteral("a"), QStringLiteral("r"));
+    f.storeTokens(QStringLiteral("a"),
+                  refreshStored ? std::optional<QString>(QStringLiteral("r")) : std::nullopt);
+    f.google->revokeAnswer = [revokeStatus](const RecordedRequest &) {
+        return FakeResponse{revokeStatus, "{}"};
+    };
+    if (revokeStatus == 0)
+        Config::setOverride(QStringLiteral("ov.googleRevokeURL"),
+                            FakeHttpServer::unreachableUrl().toString());
     GoogleOAuthManager &manager = f.makeManager();
     manager.setTokenExpiry(QDateTime::currentDateTimeUtc().addSecs(600));
     QVERIFY(manager.isConnected());
 
-    manager.disconnect();
+    QCoro::Task<Status> disconnecting = manager.disconnect();
     QVERIFY(!manager.isConnected());
+    QCOMPARE(manager.tokenExpiry(), std::nullopt);
+    const Status revoked = QCoro::waitFor(disconnecting);
+    QCOMPARE(revoked.error().message.startsWith(revokeError), true);
+    QCOMPARE(revoked.ok(), revokeError.isEmpty());
+    const QList<RecordedRequest> revocations = f.google->http.requestsTo(QStringLiteral("/revoke"));
+    QCOMPARE(revocations.size(), revokedToken.isEmpty() ? 0 : 1);
+    if (!revokedToken.isEmpty())
+        QCOMPARE(
+            QUrlQuery(QString::fromUtf8(revocations.first().body)).queryItemValue(QStringLiteral("token")),
+            revokedToken);
     QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
     QCOMPARE(f.stored(GoogleOAuthManager::refreshTokenKey), std::nullopt);
-    QCOMPARE(manager.tokenExpiry(), std::nullopt);
     QVERIFY(QFile::exists(uploads));
     QCoro::waitFor(f.secrets.flush());
     GoogleOAuthManager nextStart(f.secrets, GoogleOAuthOptions{0, 5s});

@@ -288,11 +288,12 @@ void GooglePhotosUploaderTest::signedOutEveryFileFails() {
     f.addFile(QStringLiteral("a.jpg"));
     f.addFile(QStringLiteral("b.mov"));
     f.signOut();
+    const qsizetype requestsBefore = f.google->http.requests.size();
     UploadRun run(f);
 
     QCOMPARE(run.outcome.failed, 2);
     QCOMPARE(run.outcome.uploaded, 0);
-    QCOMPARE(f.google->http.requests.size(), 0);
+    QCOMPARE(f.google->http.requests.size(), requestsBefore);
     QVERIFY(f.base.logTexts().contains(QStringLiteral("⚠ Failed to upload b.mov: Not signed in to Google")));
     QVERIFY(f.base.googleDB.records().isEmpty());
 }

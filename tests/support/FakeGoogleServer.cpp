@@ -33,6 +33,9 @@ FakeGoogleServer::FakeGoogleServer() {
                                      .arg(refreshCount)
                                      .toUtf8()};
     };
+    revokeAnswer = [](const RecordedRequest &) {
+        return FakeResponse{200, "{}"};
+    };
     batchAnswer = [](const QStringList &tokens) {
         return batchResults(tokens);
     };
@@ -49,6 +52,8 @@ FakeGoogleServer::FakeGoogleServer() {
     };
     http.route("POST", QStringLiteral("/v1/uploads"),
                [this](const RecordedRequest &request) { return uploadAnswer(request); });
+    http.route("POST", QStringLiteral("/revoke"),
+               [this](const RecordedRequest &request) { return revokeAnswer(request); });
     http.route("POST", QStringLiteral("/v1/mediaItems:batchCreate"),
                [this](const RecordedRequest &request) { return batchAnswer(uploadTokensOf(request)); });
 
@@ -56,6 +61,7 @@ FakeGoogleServer::FakeGoogleServer() {
     Config::setOverride(QStringLiteral("ov.googleAuthURL"), base);
     Config::setOverride(QStringLiteral("ov.googleTokenURL"), base);
     Config::setOverride(QStringLiteral("ov.googlePhotosApiURL"), base);
+    Config::setOverride(QStringLiteral("ov.googleRevokeURL"), base);
     Config::setOverride(QStringLiteral("ov.googleClientID"),
                         QStringLiteral("test-client.apps.googleusercontent.com"));
 }

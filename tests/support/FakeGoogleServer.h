@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
-// Google's token endpoint and the Photos Library API upload and batch-create requests,
+// Google's token and revocation endpoints and the Photos Library API upload and batch-create requests,
 // as a local fake. Points the application's Google settings at itself.
 class FakeGoogleServer {
 public:
@@ -15,6 +15,8 @@ public:
     // an hour; the refresh numbers its access tokens "refreshed-1", "refreshed-2", …
     FakeHttpServer::Handler exchangeAnswer;
     FakeHttpServer::Handler refreshAnswer;
+    // Answers to the revocation endpoint; the default accepts.
+    FakeHttpServer::Handler revokeAnswer;
     // Upload answers; the default is `issueToken`.
     FakeHttpServer::Handler uploadAnswer;
     // Names whose uploads `issueToken` answers with an empty body.
