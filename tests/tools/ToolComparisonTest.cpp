@@ -138,13 +138,15 @@ private Q_SLOTS:
 
 void ToolComparisonTest::sameFilesRecordsAndLines_data() {
     QTest::addColumn<QString>("library"); // empty: a sample library
-    QTest::newRow("sample library") << QString();
-    QTest::newRow("Photos 9 library") << "Test-14.0.0.photoslibrary";
-    QTest::newRow("Photos 5 library") << "Test-Cloud-10.15.6.photoslibrary";
+    QTest::addColumn<int>("renderings");  // edited versions the library holds
+    QTest::newRow("sample library") << QString() << 3;
+    QTest::newRow("Photos 9 library") << "Test-14.0.0.photoslibrary" << 4;
+    QTest::newRow("Photos 5 library") << "Test-Cloud-10.15.6.photoslibrary" << 2;
 }
 
 void ToolComparisonTest::sameFilesRecordsAndLines() {
     QFETCH(QString, library);
+    QFETCH(int, renderings);
     SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
     QString source;
     if (!library.isEmpty()) {
@@ -164,8 +166,9 @@ void ToolComparisonTest::sameFilesRecordsAndLines() {
             QVERIFY2(different.isEmpty(), qPrintable(different));
         }
     }
-    QCOMPARE(LibraryFixtures::fileHashes(standin.workspace.dest()),
-             LibraryFixtures::fileHashes(real.workspace.dest()));
+    const QMap<QString, QByteArray> files = LibraryFixtures::fileHashes(real.workspace.dest());
+    QCOMPARE(LibraryFixtures::fileHashes(standin.workspace.dest()), files);
+    QCOMPARE(files.keys().filter(QStringLiteral("_edited.")).size(), renderings);
     const QString reports = differences(reportRows(standin.workspace), reportRows(real.workspace));
     QVERIFY2(reports.isEmpty(), qPrintable(reports));
     const QString records = differences(exportRows(standin.workspace), exportRows(real.workspace));

@@ -9,18 +9,19 @@ const QString exportCommand = QStringLiteral("export");
 
 // Flags the runner always passes. This exporter implements only their combined
 // behaviour, so each one is required, like the options without a default.
-const QStringList &flags() {
-    static const QStringList names{QStringLiteral("--update"),          QStringLiteral("--skip-edited"),
-                                   QStringLiteral("--skip-live"),       QStringLiteral("--skip-bursts"),
-                                   QStringLiteral("--no-progress"),     QStringLiteral("--verbose"),
-                                   QStringLiteral("--download-missing")};
+const QStringList &requiredFlags() {
+    static const QStringList names{QStringLiteral("--update"),      QStringLiteral("--skip-live"),
+                                   QStringLiteral("--skip-bursts"), QStringLiteral("--no-progress"),
+                                   QStringLiteral("--verbose"),     QStringLiteral("--download-missing")};
     return names;
 }
 
+const QString skipEdited = QStringLiteral("--skip-edited");
+
 const QStringList &requiredOptions() {
     static const QStringList names =
-        flags() + QStringList{QStringLiteral("--directory"), QStringLiteral("--filename"),
-                              QStringLiteral("--report"), QStringLiteral("--exportdb")};
+        requiredFlags() + QStringList{QStringLiteral("--directory"), QStringLiteral("--filename"),
+                                      QStringLiteral("--report"), QStringLiteral("--exportdb")};
     return names;
 }
 
@@ -96,7 +97,7 @@ Result<ExportCommand> parseCommandLine(const QStringList &arguments) {
         const qsizetype equals =
             argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals < 0 ? argument : argument.left(equals);
-        if (flags().contains(name)) {
+        if (requiredFlags().contains(name) || name == skipEdited) {
             if (equals >= 0)
                 return usage(QStringLiteral("Option '%1' does not take a value.").arg(name));
             given.insert(name);
@@ -125,6 +126,7 @@ Result<ExportCommand> parseCommandLine(const QStringList &arguments) {
                 .arg(extra.size() > 1 ? QStringLiteral("s") : QString(), extra.join(QLatin1Char(' '))));
     }
     command.dest = positional.constFirst();
+    command.skipEdited = given.contains(skipEdited);
 
     for (const QString &name : requiredOptions())
         if (!given.contains(name))

@@ -16,7 +16,8 @@ struct ExportCommand {
     QString exportDb;
     std::optional<QString> library;
     std::optional<QString> uuidFile;
-    QStringList uuids; // --uuid values, in order
+    QStringList uuids;       // --uuid values, in order
+    bool skipEdited = false; // without it, an edited photo's rendering is exported beside it
 };
 
 // Reads the arguments (without the program name) the way click reads them:

@@ -132,7 +132,7 @@ int ExportRun::execute() {
     m_exportStarted = true;
     ToolOutput::echo(
         QStringLiteral("Exporting %1 to %2...").arg(photoCount(int(photos.size())), m_destination));
-    PhotoExporter exporter(m_destination, *m_db, m_report);
+    PhotoExporter exporter(m_destination, *m_db, m_report, m_command.skipEdited);
     for (qsizetype i = 0; i < photos.size(); ++i) {
         if (Interruption::requested())
             return abort();

@@ -96,8 +96,9 @@ Status ExportStateDb::createSchema() {
 }
 
 std::optional<ExportRecord> ExportStateDb::record(const QString &relativePath) {
-    Result<SqliteStatement> query = m_db.prepare(u"SELECT filepath, uuid, dest_mode, dest_size, dest_mtime "
-                                                 u"FROM export_data WHERE filepath_normalized = ?1");
+    Result<SqliteStatement> query = m_db.prepare(
+        u"SELECT filepath, uuid, dest_mode, dest_size, dest_mtime, src_mode, src_size, src_mtime "
+        u"FROM export_data WHERE filepath_normalized = ?1");
     if (!query)
         return std::nullopt;
     query.value().bind(1, QStringView(normalizedExportPath(relativePath)));
@@ -107,6 +108,8 @@ std::optional<ExportRecord> ExportStateDb::record(const QString &relativePath) {
     ExportRecord record{row.text(0), row.text(1), std::nullopt};
     if (!row.isNull(2) && !row.isNull(3) && !row.isNull(4))
         record.dest = FileSignature{row.int64(2), row.int64(3), row.int64(4)};
+    if (!row.isNull(5) && !row.isNull(6) && !row.isNull(7))
+        record.source = FileSignature{row.int64(5), row.int64(6), row.int64(7)};
     return record;
 }
 

@@ -13,7 +13,8 @@
 struct ExportRecord {
     QString filepath; // relative to the resolved destination
     QString uuid;
-    std::optional<FileSignature> dest; // none while the copy has not finished
+    std::optional<FileSignature> dest;        // none while the copy has not finished
+    std::optional<FileSignature> source = {}; // of the library file when it was copied
 };
 
 // The export state database (--exportdb) in osxphotos' format 9.1, so that a

@@ -2,6 +2,7 @@
 
 #include "platform/DeletionJournal.h"
 #include "platform/PhotosDatabase.h"
+#include "platform/UniformTypes.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -24,6 +25,21 @@ qint64 wallClock(const AssetRecord &asset) {
     if (!created.isValid() || created.date().year() > 9999)
         return 0;
     return created.toSecsSinceEpoch() + asset.timeZoneOffset.value_or(0);
+}
+
+// Where Photos keeps an edit's full-size rendering, as osxphotos looks for it: a photo's is a
+// JPEG unless the photo is a HEIC (Photos 6 and later); a video's is a movie.
+EditedVersion editedVersion(const LibrarySnapshot &library, const AssetRecord &asset, int photosVersion) {
+    const QString uti = asset.mainResource() ? asset.mainResource()->uti : QString();
+    const bool video = asset.mediaType() == MediaType::Video;
+    const QString suffix = video ? QStringLiteral("_2_0_a.mov")
+                           : photosVersion != 5 && uti == QLatin1String("public.heic")
+                               ? QStringLiteral("_1_201_a.heic")
+                               : QStringLiteral("_1_201_a.jpeg");
+    const QString path = library.bundlePath + QStringLiteral("/resources/renders/") + asset.uuid().left(1) +
+                         QLatin1Char('/') + asset.uuid() + suffix;
+    return EditedVersion{QFileInfo(path).isFile() ? path : QString(),
+                         UniformTypes::preferredExtension(uti).toLower()};
 }
 
 SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset, int photosVersion) {
@@ -56,6 +72,8 @@ SourcePhoto sourcePhoto(const LibrarySnapshot &library, const AssetRecord &asset
             RawOriginal{path, QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("raw") : extension)};
         break;
     }
+    if (asset.hasAdjustments)
+        photo.edited = editedVersion(library, asset, photosVersion);
     return photo;
 }
 

@@ -24,10 +24,11 @@ bool isFileOnDisk(const QString &path) {
 
 } // namespace
 
-PhotoExporter::PhotoExporter(QString destination, ExportStateDb &db, ExportReport &report)
+PhotoExporter::PhotoExporter(QString destination, ExportStateDb &db, ExportReport &report, bool skipEdited)
     : m_destination(std::move(destination))
     , m_db(db)
-    , m_report(report) {}
+    , m_report(report)
+    , m_skipEdited(skipEdited) {}
 
 QString PhotoExporter::absolute(const QString &relativePath) const {
     return m_destination + QLatin1Char('/') + relativePath;
@@ -52,39 +53,66 @@ Status PhotoExporter::exportPhoto(const SourcePhoto &photo, int number, int coun
     const Result<QString> main = destinationName(m_db, m_destination, folder, name, photo.uuid);
     if (!main)
         return main.error();
-    if (Status done = exportFile(photo, photo.originalPath, *main, false, files); !done)
+    if (Status done = exportFile(photo, photo.originalPath, *main, FileRole::Original, files); !done)
         return done;
     if (photo.raw) {
         const QString rawName = ExportNaming::rawFileName(QFileInfo(*main).fileName(), photo.raw->suffix);
         const Result<QString> raw = destinationName(m_db, m_destination, folder, rawName, photo.uuid);
         if (!raw)
             return raw.error();
-        if (Status done = exportFile(photo, photo.raw->path, *raw, true, files); !done)
+        if (Status done = exportFile(photo, photo.raw->path, *raw, FileRole::Raw, files); !done)
             return done;
     }
+    printWritten(files);
+    if (photo.edited && !m_skipEdited) {
+        if (Status done = exportEditedVersion(photo, folder, name, files.rows); !done)
+            return done;
+    }
+    return m_report.append(files.rows);
+}
 
+// The edit's rendering, named after the original's name (not its copy's, which may carry
+// a collision number), with the extension of the photo's type.
+Status PhotoExporter::exportEditedVersion(const SourcePhoto &photo, const QString &folder,
+                                          const QString &name, QList<ReportRow> &rows) {
+    ToolOutput::verbose(
+        QStringLiteral("Exporting edited version of %1 (%2)").arg(photo.originalName, photo.libraryFileName));
+    PhotoFiles files;
+    files.datetime = IsoTime::localNow();
+    const QString editedName =
+        ExportNaming::stem(name) + QStringLiteral("_edited.") + photo.edited->extension;
+    const Result<QString> edited = destinationName(m_db, m_destination, folder, editedName, photo.uuid);
+    if (!edited)
+        return edited.error();
+    if (Status done = exportFile(photo, photo.edited->path, *edited, FileRole::Edited, files); !done)
+        return done;
+    printWritten(files);
+    rows += files.rows;
+    return {};
+}
+
+void PhotoExporter::printWritten(const PhotoFiles &files) {
     for (const QString &path : std::as_const(files.newFiles))
         ToolOutput::verbose(QStringLiteral("Exported new file %1").arg(path));
     for (const QString &path : std::as_const(files.updatedFiles))
         ToolOutput::verbose(QStringLiteral("Exported updated file %1").arg(path));
     for (const QString &path : std::as_const(files.skippedFiles))
         ToolOutput::verbose(QStringLiteral("Skipped up to date file %1").arg(path));
-    return m_report.append(files.rows);
 }
 
 Status PhotoExporter::exportFile(const SourcePhoto &photo, const QString &source, const QString &relativePath,
-                                 bool isRaw, PhotoFiles &files) {
+                                 FileRole role, PhotoFiles &files) {
     const QString target = absolute(relativePath);
     ReportRow row;
     row.datetime = files.datetime;
     row.filename = target;
 
     if (!isFileOnDisk(source)) {
-        ToolOutput::verbose(
-            isRaw
-                ? QStringLiteral("Skipping missing raw photo for %1 (%2)").arg(photo.originalName, photo.uuid)
-                : QStringLiteral("Skipping missing original photo %1 (%2)")
-                      .arg(photo.originalName, photo.uuid));
+        const QString line = role == FileRole::Raw ? QStringLiteral("Skipping missing raw photo for %1 (%2)")
+                             : role == FileRole::Edited
+                                 ? QStringLiteral("Skipping missing edited photo %1 (%2)")
+                                 : QStringLiteral("Skipping missing original photo %1 (%2)");
+        ToolOutput::verbose(line.arg(photo.originalName, photo.uuid));
         ++m_totals.missing;
         row.missing = true;
         files.rows.append(row);
@@ -94,7 +122,10 @@ Status PhotoExporter::exportFile(const SourcePhoto &photo, const QString &source
     const std::optional<ExportRecord> record = m_db.record(relativePath);
     const bool ours = record && record->uuid == photo.uuid;
     const std::optional<FileSignature> existing = fileSignature(target);
-    if (ours && existing && record->dest == existing) {
+    const std::optional<FileSignature> sourceSignature = fileSignature(source);
+    // An edit is also copied again when its rendering changed since (originals never are).
+    const bool sourceChanged = role == FileRole::Edited && ours && record->source != sourceSignature;
+    if (ours && existing && record->dest == existing && !sourceChanged) {
         ++m_totals.skipped;
         row.skipped = true;
         files.rows.append(row);
@@ -105,7 +136,6 @@ Status PhotoExporter::exportFile(const SourcePhoto &photo, const QString &source
     // (something that appeared since the name was chosen) makes the copy fail.
     const bool replacing = ours && existing;
 
-    const std::optional<FileSignature> sourceSignature = fileSignature(source);
     if (Status started = m_db.startWrite(relativePath, photo.uuid, sourceSignature.value_or(FileSignature{}));
         !started)
         return started;
@@ -142,5 +172,7 @@ Status PhotoExporter::exportFile(const SourcePhoto &photo, const QString &source
     }
     files.rows.append(row);
     return m_db.addHistory(relativePath, photo.uuid,
-                           replacing ? QStringLiteral("update: DEST_SIG_DIFFERENT") : QStringLiteral("new"));
+                           !replacing      ? QStringLiteral("new")
+                           : sourceChanged ? QStringLiteral("update: EDITED_SIG_DIFFERENT")
+                                           : QStringLiteral("update: DEST_SIG_DIFFERENT"));
 }

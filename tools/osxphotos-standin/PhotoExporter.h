@@ -24,9 +24,10 @@ struct ExportTotals {
 class PhotoExporter {
 public:
     // `destination` is the resolved DEST.
-    PhotoExporter(QString destination, ExportStateDb &db, ExportReport &report);
+    PhotoExporter(QString destination, ExportStateDb &db, ExportReport &report, bool skipEdited);
 
-    // Exports the main original and the RAW of a pair. A file that cannot be copied
+    // Exports the main original, the RAW of a pair, then the rendering of an edit (unless
+    // `skipEdited`). A file that cannot be copied
     // is an error row and the run goes on; a failure here (database, report, folder)
     // or Ctrl-C ends the run.
     Status exportPhoto(const SourcePhoto &photo, int number, int count);
@@ -43,12 +44,19 @@ private:
         QStringList skippedFiles;
     };
 
+    // What a file of a photo is: its lines and its up-to-date check differ.
+    enum class FileRole { Original, Raw, Edited };
+
     Status exportFile(const SourcePhoto &photo, const QString &source, const QString &relativePath,
-                      bool isRaw, PhotoFiles &files);
+                      FileRole role, PhotoFiles &files);
+    Status exportEditedVersion(const SourcePhoto &photo, const QString &folder, const QString &name,
+                               QList<ReportRow> &rows);
+    static void printWritten(const PhotoFiles &files);
     QString absolute(const QString &relativePath) const;
 
     QString m_destination;
     ExportStateDb &m_db;
     ExportReport &m_report;
     ExportTotals m_totals;
+    bool m_skipEdited = false;
 };

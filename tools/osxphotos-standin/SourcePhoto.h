@@ -10,6 +10,12 @@ struct RawOriginal {
     QString suffix; // ".cr2": the RAW's exported name is the JPEG's stem plus this
 };
 
+// The full-size rendering of an edited photo or video.
+struct EditedVersion {
+    QString path;      // where the library keeps it; empty when it is not there
+    QString extension; // "jpeg": its exported name is the original's stem, "_edited" and this
+};
+
 // A photo of the library as the exporter needs it.
 struct SourcePhoto {
     QString uuid;
@@ -19,4 +25,5 @@ struct SourcePhoto {
     qint64 createdWallClock = 0;
     QString originalPath; // the main original; it may be absent on disk
     std::optional<RawOriginal> raw;
+    std::optional<EditedVersion> edited;
 };
