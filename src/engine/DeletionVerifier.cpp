@@ -21,9 +21,11 @@ struct DeletionVerifier::DriveCopies {
     bool recorded = false;
     bool mainProven = false;
     bool rawsProven = false;
+    bool editsProven = false;
     bool recordedBeforeDigests = false;
     QList<FileToCheck> mainCheck;
     QList<FileToCheck> rawChecks;
+    QList<FileToCheck> editChecks;
     QString reason;
 };
 
@@ -53,10 +55,14 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
                                                             const QList<AssetResource> &resources) const {
     DriveCopies copies;
     const QList<AssetResource> raws = rawOriginals(resources);
+    const QList<AssetResource> edits = renderings(resources);
     const auto record = m_drive.records().constFind(assetUUID(asset.localIdentifier));
     if (record == m_drive.records().constEnd()) {
         copies.rawsProven = raws.isEmpty();
-        copies.reason = raws.isEmpty() ? QString() : QStringLiteral("RAW original not archived");
+        copies.editsProven = edits.isEmpty();
+        copies.reason = !raws.isEmpty()    ? QStringLiteral("RAW original not archived")
+                        : !edits.isEmpty() ? QStringLiteral("edited version not archived")
+                                           : QString();
         return copies;
     }
     copies.recorded = true;
@@ -106,6 +112,26 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
             copies.rawsProven = false;
         }
     }
+
+    // An edit is kept only with its rendering: the tool names it after the original, and
+    // its size is the rendering's.
+    copies.editsProven = true;
+    for (const AssetResource &rendering : edits) {
+        const auto copy =
+            std::find_if(record->files.begin(), record->files.end(), [&](const RecordFile &file) {
+                return file.path != main.path && isCopyOfEdit(QFileInfo(file.path).fileName(), mainName) &&
+                       (!rendering.fileSize || *rendering.fileSize == file.fileSize);
+            });
+        if (copy == record->files.end()) {
+            copies.editsProven = false;
+            copies.reason = QStringLiteral("edited version not archived");
+        } else if (!fileStillThere(*copy)) {
+            copies.editsProven = false;
+            copies.reason = QStringLiteral("the edited version's copy is missing or changed on the drive");
+        } else if (!needsCheck(*copy, copies.editChecks)) {
+            copies.editsProven = false;
+        }
+    }
     return copies;
 }
 
@@ -113,15 +139,17 @@ Verdict DeletionVerifier::verify(const PhotoAsset &asset, qint64 size,
                                  const QList<AssetResource> &resources) const {
     const DriveCopies copies = driveCopies(asset, size, resources);
     Verdict verdict;
-    if (copies.mainProven && copies.rawsProven) {
+    if (copies.mainProven && copies.rawsProven && copies.editsProven) {
         verdict.kind = Verdict::OnDrive;
         verdict.sizeOnly = m_check == DeletionCheck::Size || copies.recordedBeforeDigests;
-        verdict.contentChecks = copies.mainCheck + copies.rawChecks;
+        verdict.contentChecks = copies.mainCheck + copies.rawChecks + copies.editChecks;
     } else if (m_google.isUploaded(assetUUID(asset.localIdentifier), size)) {
-        // Google Photos keeps no RAW: that one must be proven on the drive.
-        verdict.kind = copies.rawsProven ? Verdict::OnGoogle : Verdict::NotVerified;
-        verdict.contentChecks = copies.rawChecks;
-        verdict.reason = copies.rawsProven ? QString() : copies.reason;
+        // Google Photos keeps no RAW and no edit beside the original: those must be proven
+        // on the drive.
+        const bool restProven = copies.rawsProven && copies.editsProven;
+        verdict.kind = restProven ? Verdict::OnGoogle : Verdict::NotVerified;
+        verdict.contentChecks = copies.rawChecks + copies.editChecks;
+        verdict.reason = restProven ? QString() : copies.reason;
     } else if (copies.recorded) {
         verdict.reason = copies.reason;
     }

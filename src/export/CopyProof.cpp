@@ -1,15 +1,30 @@
 #include "export/CopyProof.h"
 
+#include "export/MainOriginalFile.h"
 #include "platform/AssetResources.h"
 #include "platform/FileNames.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // The library file a copy was made from: the main original for the first file of an
-// entry, otherwise the alternate (RAW) original with the copy's extension.
+// entry, the rendering of the same size for the copy of an edit, otherwise the
+// alternate (RAW) original with the copy's extension.
 QString originalOf(const QList<AssetResource> &resources, const RecordFile &copy, bool isMain) {
+    const auto main = std::find_if(resources.begin(), resources.end(), [](const AssetResource &resource) {
+        return resource.type == ResourceType::Photo || resource.type == ResourceType::Video;
+    });
+    if (!isMain && main != resources.end() &&
+        isCopyOfEdit(QFileInfo(copy.path).fileName(), main->originalFilename)) {
+        for (const AssetResource &rendering : renderings(resources)) {
+            if (rendering.fileSize == copy.fileSize)
+                return rendering.localPath;
+        }
+        return {};
+    }
     const QString suffix = fileNameKey(QFileInfo(copy.path).suffix());
     for (const AssetResource &resource : resources) {
         const bool candidate =

@@ -7,3 +7,8 @@
 // original. The tool keeps the original's name ("/" becomes ":") and adds " (1)",
 // " (2)" … to the stem when the name is taken.
 bool isCopyOfOriginal(const QString &fileName, const QString &originalFilename);
+
+// Whether `fileName` is the tool's copy of the edited version of the original called
+// `originalFilename`: the original's stem, "_edited", maybe a collision count, and the
+// extension of the photo's type ("IMG_0014.JPG" → "IMG_0014_edited.jpeg").
+bool isCopyOfEdit(const QString &fileName, const QString &originalFilename);

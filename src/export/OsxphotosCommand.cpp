@@ -4,7 +4,6 @@ QStringList OsxphotosCommand::arguments() const {
     QStringList args{QStringLiteral("export"),
                      destinationPath,
                      QStringLiteral("--update"),
-                     QStringLiteral("--skip-edited"),
                      QStringLiteral("--skip-live"),
                      QStringLiteral("--skip-bursts"),
                      QStringLiteral("--directory"),

@@ -24,6 +24,17 @@ inline const AssetResource *mainResource(const PhotoAsset &asset, const QList<As
     return nullptr;
 }
 
+// The full-size renderings of an edited photo or video, which the archive keeps beside the
+// original. (A Live Photo's edited motion goes with its motion, which it leaves alone.)
+inline QList<AssetResource> renderings(const QList<AssetResource> &resources) {
+    QList<AssetResource> found;
+    for (const AssetResource &resource : resources) {
+        if (resource.type == ResourceType::FullSizePhoto || resource.type == ResourceType::FullSizeVideo)
+            found.append(resource);
+    }
+    return found;
+}
+
 // The asset's RAW originals beside its main one (the RAW of a RAW+JPEG pair).
 inline QList<AssetResource> rawOriginals(const QList<AssetResource> &resources) {
     QList<AssetResource> raws;

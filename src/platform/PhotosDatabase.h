@@ -118,6 +118,9 @@ public:
     OriginalFile originalFile(const AssetRecord &asset, const ResourceRecord &resource) const;
     // The asset's original files: main original, RAW alternate, Live Photo motion.
     QList<OriginalFile> originalFiles(const AssetRecord &asset) const;
+    // Where Photos keeps the full-size rendering of an edit (resources/renders/); empty
+    // for a resource that is none.
+    QString renderingPath(const AssetRecord &asset, const ResourceRecord &resource) const;
 
     QString originalsDirectory() const;
     // Where a library without iCloud keeps the originals it could fetch: a folder

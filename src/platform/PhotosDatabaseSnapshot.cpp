@@ -171,6 +171,27 @@ OriginalFile LibrarySnapshot::originalFile(const AssetRecord &asset, const Resou
     return file;
 }
 
+QString LibrarySnapshot::renderingPath(const AssetRecord &asset, const ResourceRecord &resource) const {
+    QString suffix;
+    switch (resource.type) {
+    case ResourceType::FullSizePhoto:
+        suffix = QStringLiteral("_1_201_a.") +
+                 (resource.extension.isEmpty() ? QStringLiteral("jpeg") : resource.extension);
+        break;
+    case ResourceType::FullSizeVideo:
+        suffix = QStringLiteral("_2_0_a.mov");
+        break;
+    case ResourceType::FullSizePairedVideo:
+        suffix = QStringLiteral("_2_100_a.mov");
+        break;
+    default:
+        return {};
+    }
+    const QString uuid = asset.uuid();
+    return bundlePath + QStringLiteral("/resources/renders/") + uuid.left(1) + QLatin1Char('/') + uuid +
+           suffix;
+}
+
 QList<OriginalFile> LibrarySnapshot::originalFiles(const AssetRecord &asset) const {
     QList<OriginalFile> files;
     for (const ResourceRecord &resource : asset.resources) {

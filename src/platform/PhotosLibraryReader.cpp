@@ -185,6 +185,10 @@ QList<AssetResource> PhotosLibraryReader::resources(const PhotoAsset &asset) {
         out.locallyAvailable = resource.localAvailability >= 1 || file.locallyAvailable;
         if (resource.isOriginal() && *out.locallyAvailable)
             out.localPath = file.path;
+        // An edit's rendering is compared with its copy like an original.
+        if (const QString rendering = m_snapshot->renderingPath(*record, resource);
+            !rendering.isEmpty() && QFileInfo(rendering).isFile())
+            out.localPath = rendering;
     }
     return resources;
 }

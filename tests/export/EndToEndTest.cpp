@@ -110,6 +110,8 @@ private Q_SLOTS:
     void eachToolArchivesAndDeletesOnlyWhatIsProven();
     void toolCrashIsShownAndLeavesNothingBehind_data();
     void toolCrashIsShownAndLeavesNothingBehind();
+    void editsAreDeletedOnlyWithTheirRenderings_data();
+    void editsAreDeletedOnlyWithTheirRenderings();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -370,6 +372,87 @@ void EndToEndTest::toolCrashIsShownAndLeavesNothingBehind() {
         if (line.text.startsWith(QStringLiteral("✓ Done")))
             QVERIFY(line.colour != LogColour::Green);
     }
+}
+
+void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings_data() {
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QString>("library"); // empty: a sample library
+    for (const bool real : {false, true}) {
+        const char *tool = real ? "osxphotos" : "stand-in";
+        QTest::addRow("%s, sample library", tool) << real << QString();
+        QTest::addRow("%s, Photos 9 library", tool) << real << "Test-14.0.0.photoslibrary";
+    }
+}
+
+// An edited asset is archived as its original and its rendering, each proven by content;
+// it is deleted only when both are. A rendering the library lacks, or whose copy is gone
+// from the archive, keeps its asset.
+void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings() {
+    QFETCH(bool, real);
+    QFETCH(QString, library);
+    QString tool = standin;
+    if (real) {
+        SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
+        tool = osxphotos;
+    }
+    QString source;
+    if (!library.isEmpty()) {
+        SKIP_WITHOUT_SHARED_LIBRARY(shared, library);
+        source = shared;
+    }
+    SampleLibraryOptions options;
+    options.withCloudOnly = false;
+    const auto made =
+        source.isEmpty() ? std::make_unique<Archive>(options, tool) : std::make_unique<Archive>(source, tool);
+    Archive &archive = *made;
+    OrvaneViewModel &engine = archive.scanned();
+    const SnapshotPointer snapshot = archive.reader->snapshot();
+    // The edited assets whose originals are all on this machine, and their renderings.
+    QHash<QString, QString> renderingOf;
+    for (const PhotoAsset &asset : engine.eligibleAssets) {
+        const AssetRecord &record = *snapshot->assetByLocalIdentifier(asset.localIdentifier);
+        const QList<OriginalFile> originals = snapshot->originalFiles(record);
+        const bool local = std::all_of(originals.begin(), originals.end(), [](const OriginalFile &file) {
+            return QFileInfo(file.path).isFile();
+        });
+        for (const ResourceRecord &resource : record.resources) {
+            const QString rendering = snapshot->renderingPath(record, resource);
+            if (local && resource.type != ResourceType::FullSizePairedVideo && QFileInfo(rendering).isFile())
+                renderingOf.insert(asset.localIdentifier, rendering);
+        }
+    }
+    QVERIFY(renderingOf.size() >= 2);
+    const QStringList edited = renderingOf.keys();
+    // The first edit's rendering is gone from the library before the export.
+    QVERIFY(QFile::remove(renderingOf.value(edited.at(0))));
+
+    const ExportOutcome exported = QCoro::waitFor(engine.startExport());
+    QVERIFY(exported.finished);
+    for (const QString &identifier : edited.mid(1)) {
+        const SSDExportRecord record = archive.ssdDB.records().value(assetUUID(identifier));
+        const auto copy = std::find_if(record.files.begin(), record.files.end(), [](const RecordFile &file) {
+            return QFileInfo(file.path).completeBaseName().endsWith(QLatin1String("_edited"));
+        });
+        QVERIFY2(copy != record.files.end(), qPrintable(identifier));
+        QCOMPARE(copy->sha256, *sha256OfFile(renderingOf.value(identifier)));
+    }
+    // The second edit's copy is then lost from the archive.
+    const SSDExportRecord second = archive.ssdDB.records().value(assetUUID(edited.at(1)));
+    for (const RecordFile &file : second.files) {
+        if (QFileInfo(file.path).completeBaseName().endsWith(QLatin1String("_edited")))
+            QVERIFY(QFile::remove(file.path));
+    }
+
+    engine.setExportVerified(true);
+    QCoro::waitFor(engine.startDeletion(true));
+    OrvaneViewModel &after = archive.scanned();
+    QSet<QString> remaining;
+    for (const PhotoAsset &asset : after.eligibleAssets)
+        remaining.insert(asset.localIdentifier);
+    QVERIFY(remaining.contains(edited.at(0)));
+    QVERIFY(remaining.contains(edited.at(1)));
+    for (const QString &identifier : edited.mid(2))
+        QVERIFY2(!remaining.contains(identifier), qPrintable(identifier));
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)

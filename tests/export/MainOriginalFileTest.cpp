@@ -8,6 +8,8 @@ class MainOriginalFileTest : public QObject {
 private Q_SLOTS:
     void match_data();
     void match();
+    void editedVersion_data();
+    void editedVersion();
 };
 
 void MainOriginalFileTest::match_data() {
@@ -47,6 +49,34 @@ void MainOriginalFileTest::match() {
     QFETCH(QString, original);
     QFETCH(bool, copy);
     QCOMPARE(isCopyOfOriginal(file, original), copy);
+}
+
+void MainOriginalFileTest::editedVersion_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("photo") << "IMG_1_edited.jpeg"
+                           << "IMG_1.JPG" << true;
+    QTest::newRow("video") << "IMG_2_edited.mov"
+                           << "IMG_2.MOV" << true;
+    QTest::newRow("name taken") << "IMG_1_edited (1).jpeg"
+                                << "IMG_1.JPG" << true;
+    // The rendering's name ignores the original copy's collision number.
+    QTest::newRow("after the original's count") << "IMG_1 (1)_edited.jpeg"
+                                                << "IMG_1.JPG" << false;
+    QTest::newRow("the original itself") << "IMG_1.JPG"
+                                         << "IMG_1.JPG" << false;
+    QTest::newRow("another photo's edit") << "IMG_12_edited.jpeg"
+                                          << "IMG_1.JPG" << false;
+    QTest::newRow("decomposed original")
+        << QStringLiteral("Fr\u00edtest_edited.jpeg") << QStringLiteral("Fri\u0301test.jpg") << true;
+}
+
+void MainOriginalFileTest::editedVersion() {
+    QFETCH(QString, file);
+    QFETCH(QString, original);
+    QFETCH(bool, copy);
+    QCOMPARE(isCopyOfEdit(file, original), copy);
 }
 
 ORVANE_TEST_MAIN(MainOriginalFileTest)

@@ -71,7 +71,7 @@ void OsxphotosRunnerStandinTest::recordsMatchTheLibrary() {
         QVERIFY(record->path.startsWith(dest + QLatin1Char('/')));
     }
     QVERIFY(copied > 0);
-    QCOMPARE(first.exported, copied + 1); // the RAW
+    QCOMPARE(first.exported, copied + 1 + 4); // the RAW and the four edits' renderings
 
     // Once on the drive, the files are up to date and stay recorded.
     const QHash<QString, SSDExportRecord> recorded = ssdDB.records();

@@ -173,33 +173,33 @@ void OsxphotosRunnerTest::commandLine() {
     run({QStringLiteral("AAAA-1111/L0/001"), QStringLiteral("BBBB-2222")});
 
     const QStringList args = m_tool->arguments();
-    QCOMPARE(args.size(), 21);
-    QCOMPARE(
-        args.mid(0, 14),
-        (QStringList{"export", m_dest, "--update", "--skip-edited", "--skip-live", "--skip-bursts",
-                     "--directory", "{created.year}/{created.strftime,%B}", "--filename", "{original_name}",
-                     "--no-progress", "--verbose", "--download-missing", "--report"}));
+    QCOMPARE(args.size(), 20);
+    // Edited versions are archived beside their originals.
+    QCOMPARE(args.mid(0, 13),
+             (QStringList{"export", m_dest, "--update", "--skip-live", "--skip-bursts", "--directory",
+                          "{created.year}/{created.strftime,%B}", "--filename", "{original_name}", "--no-progress",
+                          "--verbose", "--download-missing", "--report"}));
     const QString uuidPattern =
         QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QDir::tempPath()) + "/ov-report-" +
                                uuidPattern + "\\.json$")
-                .match(args[14])
+                .match(args[13])
                 .hasMatch());
-    QCOMPARE(args.mid(15, 4),
+    QCOMPARE(args.mid(14, 4),
              (QStringList{"--exportdb",
                           EngineLocations::engineDirectory() + "/" + exportStateDatabaseFileName(m_dest),
                           "--library", library.path()}));
-    QCOMPARE(args[19], QStringLiteral("--uuid-from-file"));
+    QCOMPARE(args[18], QStringLiteral("--uuid-from-file"));
     QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QDir::tempPath()) + "/ov-uuids-" +
                                uuidPattern + "\\.txt$")
-                .match(args[20])
+                .match(args[19])
                 .hasMatch());
     QCOMPARE(readFile(m_tool->path("uuids")), QByteArray("AAAA-1111\nBBBB-2222"));
     QCOMPARE(readFile(m_tool->path("stdin")), QByteArray("/dev/null\n"));
     QCOMPARE(readFile(m_tool->path("env")), QByteArray("inherited"));
     // The run's temporary files are gone afterwards.
-    QVERIFY(!QFile::exists(args[14]));
-    QVERIFY(!QFile::exists(args[20]));
+    QVERIFY(!QFile::exists(args[13]));
+    QVERIFY(!QFile::exists(args[19]));
     QVERIFY(engine().exportProcess.isNull());
     qunsetenv("ORVANE_RUNNER_MARK");
 }
@@ -218,7 +218,7 @@ void OsxphotosRunnerTest::identifiersOnTheCommandLineWhenTheListCannotBeWritten(
     QVERIFY(blocker.remove());
 
     const QStringList args = m_tool->arguments();
-    QCOMPARE(args.mid(17), (QStringList{"--uuid", "AAAA", "--uuid", "BBBB"}));
+    QCOMPARE(args.mid(16), (QStringList{"--uuid", "AAAA", "--uuid", "BBBB"}));
     QVERIFY(!args.contains(QStringLiteral("--library")));
     const QList<LogLine> warnings = logLinesWith(QStringLiteral("⚠ Could not write UUID file: "));
     QCOMPARE(warnings.size(), 1);
@@ -238,7 +238,7 @@ void OsxphotosRunnerTest::missingTemporaryFolderFallsBackToTheDataFolder() {
     QVERIFY(QFile::exists(m_tool->path(QStringLiteral("reported"))));
     const QStringList args = m_tool->arguments();
     const QString own = AppPaths::dataDirectory() + QStringLiteral("/tmp/");
-    QVERIFY2(args[14].startsWith(own + QStringLiteral("ov-report-")), qPrintable(args[14]));
+    QVERIFY2(args[13].startsWith(own + QStringLiteral("ov-report-")), qPrintable(args[13]));
     const qsizetype list = args.indexOf(QStringLiteral("--uuid-from-file"));
     QVERIFY(list > 0 && args.value(list + 1).startsWith(own + QStringLiteral("ov-uuids-")));
     QVERIFY(logLinesWith(QStringLiteral("UUID file")).isEmpty());
@@ -249,7 +249,7 @@ void OsxphotosRunnerTest::missingTemporaryFolderFallsBackToTheDataFolder() {
 void OsxphotosRunnerTest::googleRunsShareOneExportStateDatabase() {
     m_tool->install("exit 0");
     run({QStringLiteral("AAAA")}, {}, true);
-    QCOMPARE(m_tool->arguments().mid(15, 2),
+    QCOMPARE(m_tool->arguments().mid(14, 2),
              (QStringList{"--exportdb", EngineLocations::engineDirectory() + "/exportdb-google.db"}));
 }
 
