@@ -124,6 +124,7 @@ QCoro::Task<BatchResult> OsxphotosBatch::run(BatchRequest request) {
         .libraryPath = libraryPath.isEmpty() ? std::nullopt : std::optional(libraryPath),
         .uuidListPath = uuidListPath,
         .uuids = assetIds,
+        .skipEdited = m_forGooglePhotos,
     };
 
     beginBatch(request, assetIds);

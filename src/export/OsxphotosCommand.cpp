@@ -17,6 +17,8 @@ QStringList OsxphotosCommand::arguments() const {
                      reportPath,
                      QStringLiteral("--exportdb"),
                      exportStatePath};
+    if (skipEdited)
+        args.insert(3, QStringLiteral("--skip-edited"));
     if (libraryPath)
         args << QStringLiteral("--library") << *libraryPath;
     if (!uuidListPath.isEmpty()) {

@@ -15,6 +15,9 @@ struct OsxphotosCommand {
     // and then each identifier goes on the command line instead.
     QString uuidListPath;
     QStringList uuids;
+    // For Google Photos, which keeps an edit with its photo rather than beside it: a
+    // rendering uploaded would be a second photo.
+    bool skipEdited = false;
 
     QStringList arguments() const;
 };

@@ -246,10 +246,12 @@ void OsxphotosRunnerTest::missingTemporaryFolderFallsBackToTheDataFolder() {
 }
 
 // Each run to a new temporary folder would otherwise leave a database behind.
+// Google Photos keeps an edit with its photo: a run for it skips the renderings.
 void OsxphotosRunnerTest::googleRunsShareOneExportStateDatabase() {
     m_tool->install("exit 0");
     run({QStringLiteral("AAAA")}, {}, true);
-    QCOMPARE(m_tool->arguments().mid(14, 2),
+    QCOMPARE(m_tool->arguments().mid(2, 2), (QStringList{"--update", "--skip-edited"}));
+    QCOMPARE(m_tool->arguments().mid(15, 2),
              (QStringList{"--exportdb", EngineLocations::engineDirectory() + "/exportdb-google.db"}));
 }
 

@@ -100,14 +100,19 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     QCOMPARE(engine.historyRuns().first().exportDestination, ExportDestination::GooglePhotos);
     QVERIFY(engine.canDelete());
 
-    // Google Photos keeps no RAW: a RAW+JPEG pair stays until its RAW is on a drive.
+    // Google Photos keeps no RAW and no edit beside its photo: a RAW+JPEG pair and an
+    // edited asset stay until their RAW or rendering is on a drive.
     QSet<QString> withRaw;
+    QSet<QString> edited;
     for (const PhotoAsset &asset : eligible) {
         if (!rawOriginals(reader.resources(asset)).isEmpty())
             withRaw.insert(asset.localIdentifier);
+        else if (!renderings(reader.resources(asset)).isEmpty())
+            edited.insert(asset.localIdentifier);
     }
     QVERIFY(!withRaw.isEmpty());
-    const qsizetype googleOnly = eligible.size() - withRaw.size();
+    QVERIFY(!edited.isEmpty());
+    const qsizetype googleOnly = eligible.size() - withRaw.size() - edited.size();
 
     // The ordinary confirmation stops at the Google-only warning; the warning's deletes.
     engine.startDeletion(false);
@@ -116,6 +121,7 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     QCOMPARE(engine.googleOnlyCount(), googleOnly);
     QCOMPARE(engine.hasSSDCount(), 0);
     QCOMPARE(fixture.logTexts().filter("RAW original not archived").size(), withRaw.size());
+    QCOMPARE(fixture.logTexts().filter("edited version not archived").size(), edited.size());
     engine.startDeletion(true);
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
     QCOMPARE(engine.historyRuns().first().deleted, googleOnly);
@@ -125,7 +131,7 @@ void GoogleEndToEndTest::exportUploadAndDelete() {
     QSet<QString> remaining;
     for (const PhotoAsset &asset : engine.eligibleAssets)
         remaining.insert(asset.localIdentifier);
-    QCOMPARE(remaining, withRaw);
+    QCOMPARE(remaining, withRaw + edited);
 }
 
 ORVANE_TEST_MAIN(GoogleEndToEndTest)
