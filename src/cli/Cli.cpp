@@ -40,8 +40,9 @@ const QList<Command> &commands() {
          QStringLiteral("export [--library PATH] (--to DIR | --google) [rules] [--json]"), runExportCommand,
          true},
         {QStringLiteral("delete"),
-         QStringLiteral("delete [--library PATH] [rules] [--yes] [--include-google-only]"), runDeleteCommand,
-         true},
+         QStringLiteral(
+             "delete [--library PATH] [rules] [--yes] [--include-google-only] [--check content|size]"),
+         runDeleteCommand, true},
         {QStringLiteral("history"), QStringLiteral("history [--json]"), runHistoryCommand},
         {QStringLiteral("google"), QStringLiteral("google connect|disconnect|status"), runGoogleCommand},
         {QStringLiteral("account"),

@@ -164,8 +164,11 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
     co_await deleteInBatches(toDelete, outcome);
     if (!self)
         co_return outcome;
+    // Green only when every batch went; after a failed one the count is worth a second look.
     appendLog(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.").arg(outcome.deleted),
-              LogColour::Green);
+              outcome.failedBatches == 0 ? LogColour::Green
+              : outcome.deleted >= 1     ? LogColour::Orange
+                                         : LogColour::Red);
     Preferences().remove(PreferenceKeys::exportedDestinationPath);
     setExportedDestinationURL(QUrl());
     setProgressLabel(QStringLiteral("Done — iCloud storage freed"));

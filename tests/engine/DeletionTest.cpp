@@ -150,8 +150,18 @@ void DeletionTest::failedBatchIsSkipped() {
     f.runDeletion(false);
     QVERIFY(f.logTexts().contains("Error deleting batch: The operation couldn’t be completed."));
     QCOMPARE(f.logTexts().last(), "✓ Deleted 1000 items. iCloud storage will update shortly.");
+    QCOMPARE(engine.logLines().last().colour, LogColour::Orange); // not all went
     QCOMPARE(f.library.assets.size(), 500);
     QCOMPARE(engine.phase(), AppPhase::Done);
+
+    // When no batch went, the summary is a failure's.
+    ArchiveFixture none;
+    none.addExported(QStringLiteral("A"), 10, {.onDrive = true});
+    OrvaneViewModel &refusing = none.scannedEngine();
+    none.library.deletionOutcomes = {Status{Error("The operation couldn’t be completed.")}};
+    none.runDeletion(false);
+    QCOMPARE(none.logTexts().last(), "✓ Deleted 0 items. iCloud storage will update shortly.");
+    QCOMPARE(refusing.logLines().last().colour, LogColour::Red);
 }
 
 void DeletionTest::verificationRules() {
