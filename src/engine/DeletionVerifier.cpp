@@ -51,6 +51,18 @@ bool DeletionVerifier::fileStillThere(const RecordFile &file) const {
     return info.isFile() && info.size() == file.fileSize;
 }
 
+namespace {
+
+// Where the original is on this machine its bytes decide: the database's size is only a
+// hint, and some libraries record another.
+qint64 originalSize(const PhotoAsset &asset, qint64 recordedSize, const QList<AssetResource> &resources) {
+    const AssetResource *original = mainResource(asset, resources);
+    const QFileInfo file(original ? original->localPath : QString());
+    return !file.filePath().isEmpty() && file.isFile() ? file.size() : recordedSize;
+}
+
+} // namespace
+
 DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &asset, qint64 size,
                                                             const QList<AssetResource> &resources) const {
     DriveCopies copies;
@@ -82,7 +94,7 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
     copies.recordedBeforeDigests = record->files.isEmpty();
     const RecordFile main =
         copies.recordedBeforeDigests ? RecordFile{record->path, record->fileSize, {}} : record->files.first();
-    if (record->fileSize != size || record->path.isEmpty())
+    if (record->fileSize != originalSize(asset, size, resources) || record->path.isEmpty())
         copies.reason = QStringLiteral("the record does not match the library's original");
     else if (!fileStillThere(main))
         copies.reason = QStringLiteral("the copy is missing or changed on the drive");

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void toolCrashIsShownAndLeavesNothingBehind();
     void editsAreDeletedOnlyWithTheirRenderings_data();
     void editsAreDeletedOnlyWithTheirRenderings();
+    void originalOnDiskDecidesOverTheDatabaseSize();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -453,6 +454,26 @@ void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings() {
     QVERIFY(remaining.contains(edited.at(1)));
     for (const QString &identifier : edited.mid(2))
         QVERIFY2(!remaining.contains(identifier), qPrintable(identifier));
+}
+
+// Some libraries record another size than their original's file has (Photos 5 did): the
+// copy matches the file, and the file decides.
+void EndToEndTest::originalOnDiskDecidesOverTheDatabaseSize() {
+    SampleLibraryOptions options;
+    options.withCloudOnly = false;
+    Archive archive(options);
+    QVERIFY(LibraryFixtures::execute(
+        archive.library, QStringLiteral("UPDATE ZINTERNALRESOURCE SET ZDATALENGTH = ZDATALENGTH + 3105 "
+                                        "WHERE ZVERSION = 0 AND ZRESOURCETYPE = 0 AND ZDATASTORESUBTYPE = 1; "
+                                        "UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILESIZE = "
+                                        "ZORIGINALFILESIZE + 3105")));
+    OrvaneViewModel &engine = archive.scanned();
+    const ExportOutcome exported = QCoro::waitFor(engine.startExport());
+    QVERIFY(exported.complete());
+    engine.setExportVerified(true);
+    const DeletionOutcome deleted = QCoro::waitFor(engine.startDeletion(true));
+    QVERIFY2(deleted.complete(), qPrintable(archive.log().join(QLatin1Char('\n'))));
+    QCOMPARE(archive.scanned().eligibleAssets.size(), 0);
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)
