@@ -8,6 +8,7 @@
 #include "platform/ByteUnits.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -39,9 +40,23 @@ QString originalFilename(PhotoLibrary &library, const PhotoAsset &asset) {
     return {};
 }
 
+// A drive unplugged or unmounted leaves no folder, and no free space to speak of: that is
+// said as what it is, not as a full disk.
+bool reportMissingDestination(ExportHost &host, const QString &destination) {
+    if (QFileInfo(destination).isDir())
+        return false;
+    host.appendLog(QStringLiteral("✗ The destination %1 is missing — is its drive unplugged or unmounted?")
+                       .arg(destination),
+                   LogColour::Red);
+    host.setProgressLabel(QStringLiteral("Export stopped — destination missing"));
+    return true;
+}
+
 // Names the free space on both sides before the first chunk, with a warning when the Mac
-// runs low. False, with the reason, when the destination has none to spare.
-bool reportSpace(ExportHost &host, double destFree, double macFree) {
+// runs low. False, with the reason, when the destination is missing or has none to spare.
+bool reportSpace(ExportHost &host, const QString &destination, double destFree, double macFree) {
+    if (reportMissingDestination(host, destination))
+        return false;
     if (destFree <= reservedGB) {
         host.appendLog(QStringLiteral("✗ Not enough space on destination — %1 GB free, need more than %2 GB.")
                            .arg(gb(destFree))
@@ -134,7 +149,7 @@ QCoro::Task<bool> ExportRun::exportCloud(QList<PhotoAsset> cloud, qsizetype proc
     double destFree = freeSpace(m_request.destination);
     double macFree = freeSpace(macVolume);
     m_host.setAvailableSpaceGB(destFree);
-    if (!reportSpace(m_host, destFree, macFree)) {
+    if (!reportSpace(m_host, m_request.destination, destFree, macFree)) {
         m_outcome.notArchived += cloud.size();
         co_return false;
     }
@@ -144,6 +159,10 @@ QCoro::Task<bool> ExportRun::exportCloud(QList<PhotoAsset> cloud, qsizetype proc
     while (!remaining.isEmpty() && !m_host.isCancelled()) {
         destFree = freeSpace(m_request.destination);
         macFree = freeSpace(macVolume);
+        if (reportMissingDestination(m_host, m_request.destination)) {
+            m_outcome.notArchived += remaining.size();
+            break;
+        }
         if (destFree <= reservedGB) {
             m_host.appendLog(QStringLiteral("✗ Destination full (%1 GB). Stopping — %2 assets not exported.")
                                  .arg(gb(destFree))

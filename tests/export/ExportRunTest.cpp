@@ -82,6 +82,7 @@ private Q_SLOTS:
     void everythingFitsOneChunk();
     void destinationTooSmallAtStart();
     void destinationFillsUp();
+    void destinationDisappearsMidRun();
     void macBelowItsReserve();
     void unavailableOriginalsAreSummarised();
     void failedDownloadNamesTheAsset_data();
@@ -199,6 +200,31 @@ void ExportRunTest::destinationTooSmallAtStart() {
     QVERIFY(engine.historyRuns().isEmpty());
     QCOMPARE(engine.exportedCount(), 2); // the local pass counted
     QVERIFY(f.library.requests.isEmpty());
+}
+
+// An unplugged drive is said to be missing, not full, and what stays is counted.
+void ExportRunTest::destinationDisappearsMidRun() {
+    ExportFixture f;
+    f.addAssets("C", 4, 1 * GB, false);
+    f.macFree = {12.5}; // budget 2.5 GB: two assets a chunk
+    OrvaneViewModel &engine = f.readyEngine();
+    int asked = 0;
+    engine.exportTuning.freeSpace = [&f, &asked](const QString &path) {
+        if (path != f.dest)
+            return 12.5;
+        // Unplugged after the first chunk: no folder, no space.
+        if (++asked == 3)
+            QDir(f.dest).removeRecursively();
+        return QFileInfo(f.dest).isDir() ? 500.0 : 0.0;
+    };
+    f.exportAndWait();
+    QVERIFY2(f.logTexts().contains(
+                 QStringLiteral("✗ The destination %1 is missing — is its drive unplugged or unmounted?")
+                     .arg(f.dest)),
+             qPrintable(f.logTexts().join('\n')));
+    QVERIFY(f.linesStartingWith("✗ Destination full").isEmpty());
+    QCOMPARE(f.logTexts().last(), "⚠ 2 eligible asset(s) not archived — they stay in the library.");
+    QCOMPARE(f.toolRuns(), (QStringList{"C0 C1"}));
 }
 
 void ExportRunTest::destinationFillsUp() {
