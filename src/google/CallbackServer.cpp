@@ -5,11 +5,13 @@
 #include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
 // Enough for any browser's request head; a longer one is judged on what came.
 constexpr qint64 maxRequestHead = 16 * 1024;
+constexpr std::chrono::milliseconds acceptRetryDelay(250);
 
 // The page says what happened: "Connected!" only once the code has been exchanged.
 const QByteArray connectedPage = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
@@ -34,12 +36,15 @@ Error callbackError(CallbackServer::ErrorCode code, const QString &description) 
 } // namespace
 
 CallbackServer::CallbackServer(quint16 port, QString expectedState, QObject *parent)
+    : CallbackServer(port, std::move(expectedState), Limits{}, parent) {}
+
+CallbackServer::CallbackServer(quint16 port, QString expectedState, Limits limits, QObject *parent)
     : QObject(parent)
     , m_port(port)
-    , m_expectedState(std::move(expectedState)) {
+    , m_expectedState(std::move(expectedState))
+    , m_limits(limits) {
     QObject::connect(&m_server, &QTcpServer::newConnection, this, &CallbackServer::acceptConnections);
-    QObject::connect(&m_server, &QTcpServer::acceptError, this,
-                     [this] { finish(callbackError(AcceptFailed, QStringLiteral("Accept failed"))); });
+    QObject::connect(&m_server, &QTcpServer::acceptError, this, &CallbackServer::pauseAccepting);
 }
 
 CallbackServer::~CallbackServer() = default;
@@ -78,9 +83,30 @@ void CallbackServer::close() {
 void CallbackServer::acceptConnections() {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        m_awaitingRequest.append(socket);
+        QTimer::singleShot(m_limits.requestDeadline, socket, [this, socket] {
+            if (m_awaitingRequest.contains(socket))
+                drop(socket);
+        });
+        // Connections that say nothing must not crowd out the browser's.
+        while (m_awaitingRequest.size() > m_limits.openConnections)
+            drop(m_awaitingRequest.first());
     }
+}
+
+// Out of descriptors, say: try again a little later rather than at once, over and over.
+void CallbackServer::pauseAccepting() {
+    m_server.pauseAccepting();
+    QTimer::singleShot(acceptRetryDelay, this, [this] { m_server.resumeAccepting(); });
+}
+
+void CallbackServer::drop(QTcpSocket *socket) {
+    m_awaitingRequest.removeOne(socket);
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void CallbackServer::readRequest(QTcpSocket *socket) {
@@ -88,6 +114,7 @@ void CallbackServer::readRequest(QTcpSocket *socket) {
     if (!head.contains("\r\n\r\n") && head.size() < maxRequestHead)
         return;
     QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    m_awaitingRequest.removeOne(socket);
     answer(socket, head);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,14 +28,22 @@ public:
     enum ErrorCode {
         CouldNotCreateSocket = 1,
         CouldNotBind = 2,
-        AcceptFailed = 3,
         NoCode = 4,
         TimedOut = 5,
         Cancelled = 6,
         AccessDenied = 7
     };
 
+    // What one connection may hold: anything else on this machine can connect too.
+    struct Limits {
+        // A browser sends its request at once; a connection without one by then is closed.
+        std::chrono::milliseconds requestDeadline = std::chrono::seconds(5);
+        // Connections still waiting for their request; beyond this the oldest is closed.
+        int openConnections = 16;
+    };
+
     CallbackServer(quint16 port, QString expectedState, QObject *parent = nullptr);
+    CallbackServer(quint16 port, QString expectedState, Limits limits, QObject *parent = nullptr);
     ~CallbackServer() override;
 
     // Listens on 127.0.0.1 only.
@@ -54,12 +63,16 @@ Q_SIGNALS:
 
 private:
     void acceptConnections();
+    void pauseAccepting();
+    void drop(QTcpSocket *socket);
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QByteArray &head);
     void finish(Result<QString> outcome);
 
     quint16 m_port;
     QString m_expectedState;
+    Limits m_limits;
+    QList<QTcpSocket *> m_awaitingRequest; // oldest first
     QTcpServer m_server;
     std::optional<Result<QString>> m_outcome;
     QPointer<QTcpSocket> m_waitingBrowser;

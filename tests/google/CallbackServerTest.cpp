@@ -9,6 +9,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -58,6 +61,7 @@ private Q_SLOTS:
     void waitEndsOnTimeOutOrCancel();
     void listensOnLoopbackOnly();
     void busyPortIsReported();
+    void idleConnectionsNeitherStallNorPileUp();
 };
 
 void CallbackServerTest::redirectGivesCodeOrError_data() {
@@ -168,6 +172,30 @@ void CallbackServerTest::busyPortIsReported() {
     QCOMPARE(started.error().message, QStringLiteral("Could not bind port %1").arg(occupant.serverPort()));
     QCOMPARE(started.error().code, int(CallbackServer::CouldNotBind));
     QCOMPARE(started.error().domain, QStringLiteral("CallbackServer"));
+}
+
+// Another local account holding connections that never send a request (or only part of
+// one) can neither keep the browser's redirect out nor pile up descriptors.
+void CallbackServerTest::idleConnectionsNeitherStallNorPileUp() {
+    CallbackServer server(0, state, CallbackServer::Limits{300ms, 8});
+    QVERIFY(server.start().ok());
+    Waiting waiting(server, 10s);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 40; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(socket->waitForConnected(2000));
+        if (i % 2)
+            socket->write("GET /oauth/callback?code=evil&state=st4te HTTP/1.1\r\n"); // never finished
+        idle.push_back(std::move(socket));
+    }
+
+    QCOMPARE(QCoro::waitFor(exchange(server.port(), get("/oauth/callback?code=real&state=st4te"))),
+             connectedPage);
+    QTRY_VERIFY(waiting.outcome.has_value());
+    QCOMPARE(waiting.outcome->value(), QStringLiteral("real"));
+    for (const auto &socket : idle)
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 5000);
 }
 
 ORVANE_TEST_MAIN(CallbackServerTest)
