@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 // What a copy's proof rests on: the digest of its bytes, and where it really lies.
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void unreadableOrStoppedIsAnError();
     void nesting_data();
     void nesting();
+    void nestingByIdentity();
+    void nestingThroughABindMount();
 };
 
 QString FileProofTest::write(const QString &name, const QByteArray &data) {
@@ -86,6 +89,34 @@ void FileProofTest::nesting() {
     QDir(m_dir.path()).mkpath(QStringLiteral("Other"));
     QFile::link(m_dir.filePath(QStringLiteral("Lib.photoslibrary")), m_dir.filePath(QStringLiteral("link")));
     QCOMPARE(liesWithin(m_dir.filePath(path), m_dir.filePath(QStringLiteral("Lib.photoslibrary"))), within);
+}
+
+// The folders above a path are compared with the library by what they are on the disk.
+void FileProofTest::nestingByIdentity() {
+    const QString library = m_dir.filePath(QStringLiteral("Id.photoslibrary"));
+    QVERIFY(QDir().mkpath(library + QStringLiteral("/originals")));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("Id.photoslibrary2"))));
+    QVERIFY(hasAncestorIdentity(library, library));
+    QVERIFY(hasAncestorIdentity(library + QStringLiteral("/originals"), library));
+    QVERIFY(hasAncestorIdentity(library + QStringLiteral("/Archive/2020/June"), library)); // not there yet
+    QVERIFY(!hasAncestorIdentity(m_dir.filePath(QStringLiteral("Id.photoslibrary2/Archive")), library));
+    QVERIFY(!hasAncestorIdentity(m_dir.path(), library));
+    QVERIFY(!hasAncestorIdentity(library, m_dir.filePath(QStringLiteral("absent"))));
+}
+
+// The same folder mounted a second time has a name the path text cannot see through.
+void FileProofTest::nestingThroughABindMount() {
+    const QString library = m_dir.filePath(QStringLiteral("Bound.photoslibrary"));
+    const QString mountPoint = m_dir.filePath(QStringLiteral("Elsewhere"));
+    QVERIFY(QDir().mkpath(library + QStringLiteral("/originals")));
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), library, mountPoint}) != 0)
+        QSKIP("cannot bind-mount here (it needs root); the identity rule itself is tested above");
+    const bool within = liesWithin(mountPoint + QStringLiteral("/Archive"), library);
+    const bool fileWithin = liesWithin(mountPoint + QStringLiteral("/originals/x.jpeg"), library);
+    QProcess::execute(QStringLiteral("umount"), {mountPoint});
+    QVERIFY(within);
+    QVERIFY(fileWithin);
 }
 
 ORVANE_TEST_MAIN(FileProofTest)
