@@ -41,8 +41,11 @@ QCoro::Task<> AuthViewModel::signUp() {
     QPointer<AuthViewModel> self(this);
     startRequest();
     const std::optional<QString> message = co_await m_account.signUp(m_email, m_password);
+    // With a session the account is ready; without one the service asks to confirm the address first.
     if (self && finishRequest(message))
-        setSuccessMessage(QStringLiteral("Check your email to confirm your account, then sign in."));
+        setSuccessMessage(m_account.isAuthenticated()
+                              ? QStringLiteral("Account created — you are signed in.")
+                              : QStringLiteral("Check your email to confirm your account, then sign in."));
 }
 
 QCoro::Task<> AuthViewModel::sendResetLink() {

@@ -13,7 +13,7 @@ namespace {
 // No address to send to, or no (usable) answer from it.
 QString sendFailureMessage(const Error &error) {
     if (error.code == SupabaseManager::invalidURL)
-        return QStringLiteral("Invalid URL");
+        return error.message;
     if (error.domain == httpAnswerTooLargeDomain)
         return error.message;
     return QStringLiteral("Network error");
@@ -80,6 +80,9 @@ bool SupabaseManager::isConfigured() const {
 Result<QNetworkRequest> SupabaseManager::request(const QString &path) const {
     const QUrl url(supabaseURL() + path, QUrl::StrictMode);
     // Passwords and tokens go only to an https address (or a server on this machine).
+    if (isConfigured() && url.isValid() && url.scheme() == QLatin1String("http") &&
+        !isLoopbackHost(url.host()))
+        return Error(QStringLiteral("The account service must use https"), invalidURL);
     if (!isConfigured() || !isTrustedEndpoint(url))
         return Error(QStringLiteral("Invalid URL"), invalidURL);
     QNetworkRequest request(url);

@@ -10,8 +10,7 @@ void forwardKeyringNotice(QObject *context, const std::function<void(const QStri
     QObject::connect(&secrets, &SecretStore::fellBackToFile, context, log);
 }
 
+// A notice, not the command's output: standard error.
 void printKeyringNotice(QObject *context) {
-    forwardKeyringNotice(context, [](const QString &notice) {
-        Console::logLine({notice, LogColour::Orange});
-    });
+    forwardKeyringNotice(context, [](const QString &notice) { Console::error(notice); });
 }

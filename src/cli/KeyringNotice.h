@@ -10,5 +10,5 @@ class QObject;
 // at once when the store has already fallen back to its file.
 void forwardKeyringNotice(QObject *context, const std::function<void(const QString &)> &log);
 
-// The same, printed as a log line (for commands without an engine).
+// The same, printed to standard error (for commands without an engine).
 void printKeyringNotice(QObject *context);

@@ -153,12 +153,17 @@ bool mayHaveArrived(const Error &error) {
     }
 }
 
+bool isLoopbackHost(const QString &host) {
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
+}
+
 bool isTrustedEndpoint(const QUrl &url) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 QString oneLine(const QString &text) {

@@ -56,6 +56,8 @@ sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request, QByteAr
 // then have acted on it: false only when the connection was never made.
 bool mayHaveArrived(const Error &error);
 
+// This machine, by name or loopback address.
+bool isLoopbackHost(const QString &host);
 // Addresses that tokens and passwords may be sent to: https, or plain http to this
 // machine (local test servers).
 bool isTrustedEndpoint(const QUrl &url);

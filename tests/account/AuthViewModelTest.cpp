@@ -93,6 +93,8 @@ void AuthViewModelTest::answersReachTheForm_data() {
     QTest::newRow("sign in") << Action::SignIn << 200 << sessionBody("a", "r") << QString() << QString();
     QTest::newRow("sign up") << Action::SignUp << 200 << QByteArray(R"({"id":"u"})") << QString()
                              << QStringLiteral("Check your email to confirm your account, then sign in.");
+    QTest::newRow("sign up with a session") << Action::SignUp << 200 << sessionBody("a", "r") << QString()
+                                            << QStringLiteral("Account created — you are signed in.");
     QTest::newRow("sign up refused") << Action::SignUp << 500 << QByteArray()
                                      << QStringLiteral("Sign up failed") << QString();
     QTest::newRow("reset") << Action::Reset << 200 << QByteArray("{}") << QString()

@@ -260,9 +260,16 @@ void SupabaseManagerTest::requestsThatCannotBeSent_data() {
                                  << QStringLiteral("Invalid URL") << false;
     QTest::newRow("plain http to another machine")
         << QStringLiteral("http://example.supabase.co") << QStringLiteral("key")
-        << QStringLiteral("Invalid URL") << true;
+        << QStringLiteral("The account service must use https") << true;
+    QTest::newRow("not an address") << QStringLiteral("https://exa mple") << QStringLiteral("key")
+                                    << QStringLiteral("Invalid URL") << true;
     QTest::newRow("nothing listens") << FakeHttpServer::unreachableUrl().toString() << QStringLiteral("key")
                                      << QStringLiteral("Network error") << true;
+    // This machine by name is as good as by address (nothing listens there either).
+    QUrl localhost = FakeHttpServer::unreachableUrl();
+    localhost.setHost(QStringLiteral("localhost"));
+    QTest::newRow("localhost") << localhost.toString() << QStringLiteral("key")
+                               << QStringLiteral("Network error") << true;
 }
 
 void SupabaseManagerTest::requestsThatCannotBeSent() {
