@@ -101,14 +101,21 @@ QCoro::Task<Result<HttpResponse>> SupabaseManager::post(QString path, QJsonObjec
 
 QCoro::Task<> SupabaseManager::restoreSession() {
     setIsRestoring(true);
+    const quint64 session = m_session;
     const std::optional<QString> accessToken = co_await m_secrets.read(accessTokenKey);
-    if (accessToken) {
-        if (const std::optional<UserInfo> user = co_await fetchUser(*accessToken)) {
+    std::optional<UserInfo> user;
+    if (accessToken && session == m_session)
+        user = co_await fetchUser(*accessToken);
+    // A sign-in or sign-out meanwhile decides; nothing is refreshed for it.
+    if (session == m_session) {
+        if (user) {
             setIsAuthenticated(true);
             setUserEmail(user->email.value_or(QString()));
             setUserId(user->id);
-        } else if (const std::optional<QString> refreshToken = co_await m_secrets.read(refreshTokenKey)) {
-            co_await refreshSession(*refreshToken);
+        } else if (accessToken) {
+            if (const std::optional<QString> refreshToken = co_await m_secrets.read(refreshTokenKey);
+                refreshToken && session == m_session)
+                co_await refreshSession(*refreshToken);
         }
     }
     setIsRestoring(false);
@@ -126,16 +133,19 @@ QCoro::Task<std::optional<UserInfo>> SupabaseManager::fetchUser(QString accessTo
 }
 
 QCoro::Task<> SupabaseManager::refreshSession(QString refreshToken) {
+    const quint64 session = m_session;
     const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
     const Result<HttpResponse> response =
         co_await post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), body);
+    if (session != m_session)
+        co_return;
     if (response) {
         if (const std::optional<AuthResponse> session = sessionFrom(*response)) {
             saveSession(*session);
             co_return;
         }
         if (endsSession(*response)) {
-            signOut();
+            forgetSession();
             co_return;
         }
     }
@@ -154,6 +164,7 @@ void SupabaseManager::saveSession(const AuthResponse &response) {
         else
             m_secrets.remove(key);
     };
+    ++m_session;
     storeOrRemove(accessTokenKey, response.access_token);
     storeOrRemove(refreshTokenKey, response.refresh_token);
     setIsAuthenticated(response.access_token.has_value());
@@ -219,11 +230,28 @@ QCoro::Task<> SupabaseManager::signInWithApple(AppleIDCredential credential) {
         saveSession(*session);
 }
 
-void SupabaseManager::signOut() {
+QCoro::Task<> SupabaseManager::signOut() {
+    const std::optional<QString> accessToken = co_await m_secrets.read(accessTokenKey);
+    forgetSession();
+    // A copied refresh token stays valid until the service ends the session.
+    if (accessToken)
+        co_await logOut(*accessToken);
+}
+
+void SupabaseManager::forgetSession() {
+    ++m_session;
     m_secrets.remove(accessTokenKey);
     m_secrets.remove(refreshTokenKey);
     setIsAuthenticated(false);
     setSessionProblem({});
     setUserEmail({});
     setUserId({});
+}
+
+QCoro::Task<> SupabaseManager::logOut(QString accessToken) {
+    Result<QNetworkRequest> built = request(QStringLiteral("/auth/v1/logout"));
+    if (!built)
+        co_return;
+    built.value().setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    std::ignore = co_await sendHttpRequest(m_network, *built, "POST", QByteArray(), std::chrono::seconds(10));
 }

@@ -58,14 +58,21 @@ public:
     QCoro::Task<std::optional<QString>> signUp(QString email, QString password);
     QCoro::Task<std::optional<QString>> resetPassword(QString email);
     QCoro::Task<> signInWithApple(AppleIDCredential credential);
-    void signOut();
+    // Signs out here at once, then ends the session at the service too (best effort,
+    // never refreshing first); the task ends when the service has answered.
+    QCoro::Task<> signOut();
 
 private:
     // The request for `path` (query included) with the project's headers; an Error
     // with code `invalidURL` when no usable address can be formed.
     Result<QNetworkRequest> request(const QString &path) const;
     QCoro::Task<Result<HttpResponse>> post(QString path, QJsonObject body);
+    // Removes the tokens and the signed-in state, here only.
+    void forgetSession();
+    QCoro::Task<> logOut(QString accessToken);
 
     SecretStore &m_secrets;
     QNetworkAccessManager m_network;
+    // Raised by every sign-in and sign-out: work begun for an earlier session stops.
+    quint64 m_session = 0;
 };

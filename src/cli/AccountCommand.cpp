@@ -95,7 +95,9 @@ QCoro::Task<int> runAccountCommand(QStringList arguments) {
     }
     QObject noticeContext;
     printKeyringNotice(&noticeContext);
-    co_await untilRestored(account);
+    // Signing out needs no session check (which could refresh the session first).
+    if (action != QLatin1String("signout"))
+        co_await untilRestored(account);
     AuthViewModel form(account);
     form.setEmail(parser.value(QStringLiteral("email")));
 
@@ -110,7 +112,7 @@ QCoro::Task<int> runAccountCommand(QStringList arguments) {
     } else if (action == QLatin1String("reset")) {
         status = co_await submit(form, form.sendResetLink(), account);
     } else if (action == QLatin1String("signout")) {
-        account.signOut();
+        co_await account.signOut();
         Console::out(QStringLiteral("Signed out\n"));
     } else {
         printStatus(account);

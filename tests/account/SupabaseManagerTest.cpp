@@ -37,6 +37,8 @@ private Q_SLOTS:
     void appleTokenExchange_data();
     void appleTokenExchange();
     void signOutNeedsNoNetwork();
+    void signOutEndsTheSessionAtTheService();
+    void signOutDuringTheRestoreRefreshesNothing();
 };
 
 void SupabaseManagerTest::restoreSessionAtStart_data() {
@@ -316,6 +318,7 @@ void SupabaseManagerTest::appleTokenExchange() {
                               {QStringLiteral("id_token"), QStringLiteral("apple.jwt.token")}}));
 }
 
+// Signing out is local at once; ending the session at the service is best effort.
 void SupabaseManagerTest::signOutNeedsNoNetwork() {
     AccountFixture f;
     f.answerToken(QStringLiteral("password"), {200, sessionBody("a", "r")});
@@ -325,13 +328,48 @@ void SupabaseManagerTest::signOutNeedsNoNetwork() {
     Config::setOverride(QStringLiteral("ov.supabaseURL"), FakeHttpServer::unreachableUrl().toString());
     const qsizetype requestsBefore = f.server.requests.size();
 
-    manager.signOut();
+    QCoro::Task<> signingOut = manager.signOut();
     QVERIFY(!manager.isAuthenticated());
     QCOMPARE(manager.userEmail(), QString());
     QCOMPARE(manager.userId(), QString());
     QCOMPARE(f.stored(SupabaseManager::accessTokenKey), Message());
     QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), Message());
+    QCoro::waitFor(std::move(signingOut));
     QCOMPARE(f.server.requests.size(), requestsBefore);
+}
+
+void SupabaseManagerTest::signOutEndsTheSessionAtTheService() {
+    AccountFixture f;
+    f.answerToken(QStringLiteral("password"), {200, sessionBody("a", "r")});
+    SupabaseManager &manager = f.makeManager();
+    QCOMPARE(awaitTask(manager.signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw"))), Message());
+    QCoro::waitFor(manager.signOut());
+
+    const QList<RecordedRequest> logouts = f.server.requestsTo(QStringLiteral("/auth/v1/logout"));
+    QCOMPARE(logouts.size(), 1);
+    QCOMPARE(logouts.first().method, QByteArray("POST"));
+    QCOMPARE(logouts.first().header("Authorization"), QByteArray("Bearer a"));
+    QCOMPARE(logouts.first().header("apikey"), QByteArray("anon-key"));
+}
+
+// A stored session whose access token has expired is not refreshed just to be signed out.
+void SupabaseManagerTest::signOutDuringTheRestoreRefreshesNothing() {
+    AccountFixture f;
+    f.server.route("GET", QStringLiteral("/auth/v1/user"), [](const RecordedRequest &) {
+        return FakeResponse{401, R"({"msg":"invalid JWT"})"};
+    });
+    f.answerToken(QStringLiteral("refresh_token"), {200, sessionBody("a2", "r2")});
+    f.storeTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+    f.manager = std::make_unique<SupabaseManager>(f.secrets);
+    QCoro::waitFor(f.manager->signOut());
+    QTRY_VERIFY(!f.manager->isRestoring());
+
+    QCOMPARE(f.tokenRequests(QStringLiteral("refresh_token")).size(), 0);
+    QVERIFY(!f.manager->isAuthenticated());
+    QCOMPARE(f.stored(SupabaseManager::accessTokenKey), Message());
+    QCOMPARE(f.stored(SupabaseManager::refreshTokenKey), Message());
+    QCOMPARE(f.server.requestsTo(QStringLiteral("/auth/v1/logout")).first().header("Authorization"),
+             QByteArray("Bearer a1"));
 }
 
 ORVANE_TEST_MAIN(SupabaseManagerTest)
