@@ -86,6 +86,8 @@ std::optional<ArchiveRun> decodeRun(const QJsonValue &value) {
     run.deleted = read.integer(QStringLiteral("deleted"));
     run.errors = read.integer(QStringLiteral("errors"));
     run.destination = read.string(QStringLiteral("destination"));
+    if (const QJsonValue path = value.toObject().value(QStringLiteral("destinationPath")); path.isString())
+        run.destinationPath = path.toString();
     run.estimatedGB = read.number(QStringLiteral("estimatedGB"));
     run.videosOnly = read.boolean(QStringLiteral("videosOnly"));
     run.photosOnly = read.boolean(QStringLiteral("photosOnly"));
@@ -102,8 +104,26 @@ std::optional<ArchiveRun> decodeRun(const QJsonValue &value) {
 
 } // namespace
 
+qsizetype entryOfArchive(const QList<ArchiveRun> &runs, const QString &copyPath) {
+    const auto holds = [&copyPath](const ArchiveRun &run) {
+        if (run.exportDestination != ExportDestination::LocalFolder)
+            return false;
+        if (!run.destinationPath.isEmpty())
+            return copyPath.startsWith(run.destinationPath + QLatin1Char('/'));
+        QStringList folders = copyPath.split(QLatin1Char('/'));
+        folders.removeLast(); // the file's own name
+        return folders.contains(run.destination);
+    };
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const ArchiveRun &run = runs.at(i);
+        if (copyPath.isEmpty() ? run.exportDestination == ExportDestination::GooglePhotos : holds(run))
+            return i;
+    }
+    return runs.isEmpty() ? -1 : 0;
+}
+
 QJsonObject encodeArchiveRun(const ArchiveRun &run) {
-    return QJsonObject{
+    QJsonObject object{
         {QStringLiteral("id"), run.id.toString(QUuid::WithoutBraces).toUpper()},
         {QStringLiteral("date"), storedDate(run.date)},
         {QStringLiteral("exported"), run.exported},
@@ -120,6 +140,9 @@ QJsonObject encodeArchiveRun(const ArchiveRun &run) {
         {QStringLiteral("protectAllAlbums"), run.protectAllAlbums},
         {QStringLiteral("exportDestination"), exportDestinationText(run.exportDestination)},
     };
+    if (!run.destinationPath.isEmpty())
+        object.insert(QStringLiteral("destinationPath"), run.destinationPath);
+    return object;
 }
 
 QByteArray encodeHistory(const QList<ArchiveRun> &runs) {

@@ -20,6 +20,9 @@ struct ArchiveRun {
     qint64 deleted = 0;
     qint64 errors = 0;
     QString destination;
+    // The archive folder itself; empty for Google Photos and for entries written before
+    // it was kept (stored only when known, so older readers still read the entry).
+    QString destinationPath = {};
     double estimatedGB = 0;
     bool videosOnly = false;
     bool photosOnly = false;
@@ -31,6 +34,12 @@ struct ArchiveRun {
 
     bool operator==(const ArchiveRun &) const = default;
 };
+
+// The newest entry (runs are newest first) of the archive that proves a deleted asset: the
+// export to the folder holding `copyPath`, or, for an empty path, the newest Google Photos
+// run. Entries written before folders were kept are known by the folder's name. The
+// newest entry when none matches; -1 without entries.
+qsizetype entryOfArchive(const QList<ArchiveRun> &runs, const QString &copyPath);
 
 // One entry in its stored form (the date as seconds since 2001-01-01 UTC).
 QJsonObject encodeArchiveRun(const ArchiveRun &run);

@@ -3,6 +3,7 @@
 #include "engine/DeletionLists.h"
 #include "engine/DeletionVerifier.h"
 #include "engine/OrvaneViewModel.h"
+#include "export/SSDExportDB.h"
 #include "platform/AssetResources.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
@@ -11,6 +12,13 @@
 #include <QFileInfo>
 
 namespace {
+
+QSet<QString> identifiersOf(const AssetList &assets) {
+    QSet<QString> identifiers;
+    for (const PhotoAsset &asset : assets)
+        identifiers.insert(asset.localIdentifier);
+    return identifiers;
+}
 
 constexpr qsizetype deletionBatchSize = 500;
 
@@ -161,7 +169,7 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::runDeletion(bool includeGoogleOnly
         co_return finishWithoutDeleting(outcome, QStringLiteral("No verified files to delete"));
     }
 
-    co_await deleteInBatches(toDelete, outcome);
+    co_await deleteInBatches(toDelete, identifiersOf(lists.googleOnly), outcome);
     if (!self)
         co_return outcome;
     // Green only when every batch went; after a failed one the count is worth a second look.
@@ -247,7 +255,8 @@ void OrvaneViewModel::logVerification(const DeletionLists &lists) {
     }
 }
 
-QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, DeletionOutcome &outcome) {
+QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, QSet<QString> provenByGoogle,
+                                               DeletionOutcome &outcome) {
     QPointer<OrvaneViewModel> self(this);
     const qsizetype n = toDelete.size();
     appendLog(QStringLiteral("Deleting %1 items from iCloud…").arg(n), LogColour::Secondary);
@@ -262,7 +271,7 @@ QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, DeletionOutco
             setProgress(double(outcome.deleted) / double(n));
             setProgressLabel(QStringLiteral("Deleted %1 of %2…").arg(outcome.deleted).arg(n));
             // Counted as each batch commits, so a run that is killed still shows what went.
-            addToNewestHistoryEntry(batch.size());
+            addDeletionsToHistory(batch, provenByGoogle);
         } else {
             ++outcome.failedBatches;
             appendLog(QStringLiteral("Error deleting batch: ") + batchDeleted.error().message,
@@ -271,13 +280,19 @@ QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, DeletionOutco
     }
 }
 
-// Added, not replaced: a headless delete may run again after the same export (say, after
-// a failed batch), and its first count must not be lost. Without history nothing is written.
-void OrvaneViewModel::addToNewestHistoryEntry(qint64 deleted) {
+// Each deletion counts on the entry of the archive that proved it. Added, not replaced: a
+// headless delete may run again after the same export (say, after a failed batch), and its
+// first count must not be lost. Without history nothing is written.
+void OrvaneViewModel::addDeletionsToHistory(const AssetList &batch, const QSet<QString> &provenByGoogle) {
     if (m_historyRuns.isEmpty())
         return;
     HistoryList runs = m_historyRuns;
-    runs.first().deleted += deleted;
+    for (const PhotoAsset &asset : batch) {
+        const QString copy = provenByGoogle.contains(asset.localIdentifier)
+                                 ? QString()
+                                 : ssdExportDB().records().value(assetUUID(asset.localIdentifier)).path;
+        runs[entryOfArchive(runs, copy)].deleted += 1;
+    }
     setHistoryRuns(runs);
     saveHistory();
 }

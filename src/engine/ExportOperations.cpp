@@ -13,6 +13,7 @@
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
@@ -164,9 +165,10 @@ void OrvaneViewModel::finishExport(bool isGoogle) {
     run.alreadyOnSSD = m_skippedCount;
     run.deleted = 0;
     run.errors = m_errorCount;
-    if (!m_destinationURL.isEmpty())
+    if (!m_destinationURL.isEmpty()) {
         run.destination = QFileInfo(m_destinationURL.toLocalFile()).fileName();
-    else
+        run.destinationPath = QDir::cleanPath(m_destinationURL.toLocalFile());
+    } else
         run.destination = isGoogle ? QStringLiteral("Google Photos") : QStringLiteral("Unknown");
     run.estimatedGB =
         actualExportedBytes >= 1 ? double(actualExportedBytes) / bytesPerGB : m_stats.estimatedGB;

@@ -302,10 +302,10 @@ private:
     struct DeletionLists sortByRecords(const class DeletionVerifier &verifier, bool localOnly);
     void nameChangedCopies(const struct DeletionLists &lists, const QHash<QString, QString> &changed);
     void logVerification(const struct DeletionLists &lists);
-    QCoro::Task<> deleteInBatches(AssetList toDelete, DeletionOutcome &outcome);
+    QCoro::Task<> deleteInBatches(AssetList toDelete, QSet<QString> provenByGoogle, DeletionOutcome &outcome);
     DeletionOutcome finishWithoutDeleting(const DeletionOutcome &outcome, const QString &label);
     void showVerificationProgress(const struct ContentCheckProgress &progress);
-    void addToNewestHistoryEntry(qint64 deleted);
+    void addDeletionsToHistory(const AssetList &batch, const QSet<QString> &provenByGoogle);
     bool keepUnreadableHistory(class Preferences &prefs);
     // A red line for each export database whose file could not be read when it loaded.
     void reportUnreadableRecords();

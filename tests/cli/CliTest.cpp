@@ -522,8 +522,10 @@ void CliTest::killedCommandLosesNothing() {
     }
     for (const QString &file : files)
         QVERIFY2(!file.contains(" (1)"), qPrintable(file));
+    // One file per asset, plus the RAWs of pairs and the renderings of edits.
     QCOMPARE(files.size(), scan["local"].toArray().size() + scan["cloud"].toArray().size() +
-                               (files.filter(QRegularExpression("\\.(CR2|cr2|DNG|dng)$")).size()));
+                               files.filter(QRegularExpression("\\.(CR2|cr2|DNG|dng)$")).size() +
+                               files.filter(QRegularExpression("_edited\\.")).size());
 }
 
 // A library named but missing is refused, even with the default one in its place.

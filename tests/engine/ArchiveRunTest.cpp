@@ -49,6 +49,9 @@ private Q_SLOTS:
     void keyOrderIsFree();
     void incompleteHistoryIsRejected_data();
     void incompleteHistoryIsRejected();
+    void folderKeptWhenKnown();
+    void deletionGoesToTheArchiveThatProvedIt_data();
+    void deletionGoesToTheArchiveThatProvedIt();
 };
 
 void ArchiveRunTest::roundTrip() {
@@ -153,6 +156,45 @@ void ArchiveRunTest::incompleteHistoryIsRejected_data() {
 void ArchiveRunTest::incompleteHistoryIsRejected() {
     QFETCH(QByteArray, data);
     QVERIFY(!decodeHistory(data));
+}
+
+// The archive's folder is stored beside its name, and only when known.
+void ArchiveRunTest::folderKeptWhenKnown() {
+    ArchiveRun run = sampleRun();
+    QVERIFY(!encodedObject(run).contains(QStringLiteral("destinationPath")));
+    run.destinationPath = QStringLiteral("/media/ada/Archive SSD");
+    QCOMPARE(encodedObject(run).value(QStringLiteral("destinationPath")).toString(), run.destinationPath);
+    QCOMPARE(decodeHistory(encodeHistory({run}))->first(), run);
+}
+
+void ArchiveRunTest::deletionGoesToTheArchiveThatProvedIt_data() {
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<qsizetype>("entry");
+    // Newest first: ArchB, Google Photos, Arch, then an old entry named "Old" without its folder.
+    QTest::newRow("the older archive") << "/media/Arch/2020/June/IMG_1.JPG" << qsizetype(2);
+    QTest::newRow("the newest archive") << "/media/ArchB/2020/June/IMG_1.JPG" << qsizetype(0);
+    QTest::newRow("a sibling sharing the prefix") << "/media/ArchBC/IMG_1.JPG" << qsizetype(0);
+    QTest::newRow("proven by Google Photos") << QString() << qsizetype(1);
+    QTest::newRow("an entry known by name") << "/media/Old/2001/May/IMG_2.JPG" << qsizetype(3);
+    QTest::newRow("no entry holds it") << "/elsewhere/IMG_3.JPG" << qsizetype(0);
+}
+
+void ArchiveRunTest::deletionGoesToTheArchiveThatProvedIt() {
+    QFETCH(QString, copy);
+    QFETCH(qsizetype, entry);
+    const auto local = [](const QString &name, const QString &path) {
+        ArchiveRun run = sampleRun();
+        run.destination = name;
+        run.destinationPath = path;
+        return run;
+    };
+    ArchiveRun google = sampleRun();
+    google.destination = QStringLiteral("Google Photos");
+    google.exportDestination = ExportDestination::GooglePhotos;
+    const QList<ArchiveRun> runs{local("ArchB", "/media/ArchB"), google, local("Arch", "/media/Arch"),
+                                 local("Old", QString())};
+    QCOMPARE(entryOfArchive(runs, copy), entry);
+    QCOMPARE(entryOfArchive({}, copy), qsizetype(-1));
 }
 
 ORVANE_TEST_MAIN(ArchiveRunTest)

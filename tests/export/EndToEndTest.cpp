@@ -113,6 +113,7 @@ private Q_SLOTS:
     void editsAreDeletedOnlyWithTheirRenderings_data();
     void editsAreDeletedOnlyWithTheirRenderings();
     void originalOnDiskDecidesOverTheDatabaseSize();
+    void deletionsCountOnTheArchiveThatProvedThem();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -474,6 +475,30 @@ void EndToEndTest::originalOnDiskDecidesOverTheDatabaseSize() {
     const DeletionOutcome deleted = QCoro::waitFor(engine.startDeletion(true));
     QVERIFY2(deleted.complete(), qPrintable(archive.log().join(QLatin1Char('\n'))));
     QCOMPARE(archive.scanned().eligibleAssets.size(), 0);
+}
+
+// Two libraries, two archives: deleting from the first counts on the first archive's
+// entry, not on the newest one.
+void EndToEndTest::deletionsCountOnTheArchiveThatProvedThem() {
+    SampleLibraryOptions options;
+    options.withCloudOnly = false;
+    options.assetCount = 20;
+    Archive first(options);
+    options.seed = 2;
+    Archive second(options); // its own library and archive folder
+    QVERIFY(QCoro::waitFor(first.scanned().startExport()).complete());
+    QVERIFY(QCoro::waitFor(second.scanned().startExport()).complete());
+
+    OrvaneViewModel &engine = first.scanned();
+    QCOMPARE(engine.historyRuns().size(), 2);
+    engine.setExportVerified(true);
+    const DeletionOutcome deleted = QCoro::waitFor(engine.startDeletion(true));
+    QVERIFY(deleted.complete());
+    const HistoryList runs = first.scanned().historyRuns();
+    QCOMPARE(runs.at(0).destinationPath, second.dest);
+    QCOMPARE(runs.at(0).deleted, 0);
+    QCOMPARE(runs.at(1).destinationPath, first.dest);
+    QCOMPARE(runs.at(1).deleted, deleted.deleted);
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)
