@@ -88,6 +88,7 @@ std::optional<ArchiveRun> decodeRun(const QJsonValue &value) {
     run.destination = read.string(QStringLiteral("destination"));
     if (const QJsonValue path = value.toObject().value(QStringLiteral("destinationPath")); path.isString())
         run.destinationPath = path.toString();
+    run.stopped = value.toObject().value(QStringLiteral("stopped")).toBool(false);
     run.estimatedGB = read.number(QStringLiteral("estimatedGB"));
     run.videosOnly = read.boolean(QStringLiteral("videosOnly"));
     run.photosOnly = read.boolean(QStringLiteral("photosOnly"));
@@ -142,6 +143,8 @@ QJsonObject encodeArchiveRun(const ArchiveRun &run) {
     };
     if (!run.destinationPath.isEmpty())
         object.insert(QStringLiteral("destinationPath"), run.destinationPath);
+    if (run.stopped)
+        object.insert(QStringLiteral("stopped"), true);
     return object;
 }
 

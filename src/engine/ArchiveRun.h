@@ -23,6 +23,9 @@ struct ArchiveRun {
     // The archive folder itself; empty for Google Photos and for entries written before
     // it was kept (stored only when known, so older readers still read the entry).
     QString destinationPath = {};
+    // The run ended before its end (stopped, or the destination gone or full) after
+    // archiving something; stored only when true.
+    bool stopped = false;
     double estimatedGB = 0;
     bool videosOnly = false;
     bool photosOnly = false;

@@ -109,8 +109,13 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
     if (!self)
         co_return outcome;
     if (!result.summarised) {
-        setPhase(AppPhase::Done);
-        Q_EMIT exportFinished();
+        // Ended early: what it archived still counts, and later deletions count on it.
+        if (m_exportedCount + m_skippedCount >= 1) {
+            finishExport(isGoogle, true);
+        } else {
+            setPhase(AppPhase::Done);
+            Q_EMIT exportFinished();
+        }
         co_return outcome;
     }
 
@@ -126,7 +131,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
         discardGoogleExportFolder();
     }
 
-    finishExport(isGoogle);
+    finishExport(isGoogle, result.stopped);
     outcome.finished = !result.stopped;
     outcome.stopped = result.stopped;
     outcome.exported = m_exportedCount;
@@ -152,7 +157,7 @@ QCoro::Task<BatchResult> OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uu
     co_return co_await batch.run(request);
 }
 
-void OrvaneViewModel::finishExport(bool isGoogle) {
+void OrvaneViewModel::finishExport(bool isGoogle, bool stopped) {
     setExportVerified(m_exportedCount + m_skippedCount > 0);
     clearCancellation();
     setPhase(AppPhase::Done);
@@ -179,6 +184,7 @@ void OrvaneViewModel::finishExport(bool isGoogle) {
     run.skipFavourites = m_skipFavourites;
     run.protectAllAlbums = m_protectAllAlbums;
     run.exportDestination = isGoogle ? ExportDestination::GooglePhotos : ExportDestination::LocalFolder;
+    run.stopped = stopped;
 
     HistoryList runs = m_historyRuns;
     runs.prepend(run);

@@ -295,7 +295,7 @@ private:
     void restoreDestination();
     // Every field an export run shows, back to its start value.
     void resetRunFields();
-    void finishExport(bool isGoogle);
+    void finishExport(bool isGoogle, bool stopped);
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;
     // Deletion's steps (engine/Deletion.cpp).

@@ -158,12 +158,16 @@ void ArchiveRunTest::incompleteHistoryIsRejected() {
     QVERIFY(!decodeHistory(data));
 }
 
-// The archive's folder is stored beside its name, and only when known.
+// The archive's folder is stored beside its name, and only when known; an early end only
+// when it happened.
 void ArchiveRunTest::folderKeptWhenKnown() {
     ArchiveRun run = sampleRun();
     QVERIFY(!encodedObject(run).contains(QStringLiteral("destinationPath")));
+    QVERIFY(!encodedObject(run).contains(QStringLiteral("stopped")));
     run.destinationPath = QStringLiteral("/media/ada/Archive SSD");
+    run.stopped = true;
     QCOMPARE(encodedObject(run).value(QStringLiteral("destinationPath")).toString(), run.destinationPath);
+    QCOMPARE(encodedObject(run).value(QStringLiteral("stopped")).toBool(), true);
     QCOMPARE(decodeHistory(encodeHistory({run}))->first(), run);
 }
 

@@ -197,8 +197,11 @@ void ExportRunTest::destinationTooSmallAtStart() {
     f.exportAndWait();
     QCOMPARE(f.logTexts().last(), "✗ Not enough space on destination — 2.9 GB free, need more than 3 GB.");
     QCOMPARE(engine.progressLabel(), "Export stopped — destination full");
-    QVERIFY(engine.historyRuns().isEmpty());
     QCOMPARE(engine.exportedCount(), 2); // the local pass counted
+    // What it archived is in the history, marked as a run that ended early.
+    QCOMPARE(engine.historyRuns().size(), 1);
+    QCOMPARE(engine.historyRuns().first().exported, 2);
+    QVERIFY(engine.historyRuns().first().stopped);
     QVERIFY(f.library.requests.isEmpty());
 }
 
