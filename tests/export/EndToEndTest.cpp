@@ -96,6 +96,45 @@ struct Archive : EngineFixture {
     }
 };
 
+// What a row of a table over tools and libraries runs with: the export tool, a copy of a
+// shared library (none: a sample library), or why it cannot run here.
+struct ToolAndLibrary {
+    QString tool;
+    QString library;
+    QString skipped;
+
+    std::unique_ptr<Archive> archive(const SampleLibraryOptions &options = {}) const {
+        return library.isEmpty() ? std::make_unique<Archive>(options, tool)
+                                 : std::make_unique<Archive>(library, tool);
+    }
+};
+
+ToolAndLibrary toolAndLibrary(bool real, const QString &library) {
+    ToolAndLibrary row{real ? realOsxphotos() : standin, {}, {}};
+    if (row.tool.isEmpty())
+        row.skipped =
+            QStringLiteral("the real osxphotos is not beside this checkout (../shared/osxphotos-0.67.10)");
+    if (!library.isEmpty()) {
+        row.library = sharedLibrary(library);
+        if (row.library.isEmpty())
+            row.skipped =
+                QStringLiteral("shared Photos libraries are not beside this checkout (../shared/libraries)");
+    }
+    return row;
+}
+
+// Rows for the stand-in and the real tool over a sample library and the shared ones named.
+void addToolAndLibraryRows(const QList<std::pair<const char *, QString>> &libraries) {
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QString>("library"); // empty: a sample library
+    for (const bool real : {false, true}) {
+        const char *tool = real ? "osxphotos" : "stand-in";
+        QTest::addRow("%s, sample library", tool) << real << QString();
+        for (const auto &[name, folder] : libraries)
+            QTest::addRow("%s, %s", tool, name) << real << folder;
+    }
+}
+
 } // namespace
 
 class EndToEndTest : public QObject {
@@ -248,14 +287,8 @@ void EndToEndTest::realLibrariesLoseNoUnarchivedOriginal() {
 }
 
 void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven_data() {
-    QTest::addColumn<bool>("real");
-    QTest::addColumn<QString>("library"); // empty: a sample library
-    for (const bool real : {false, true}) {
-        const char *tool = real ? "osxphotos" : "stand-in";
-        QTest::addRow("%s, sample library", tool) << real << QString();
-        QTest::addRow("%s, Photos 9 library", tool) << real << "Test-14.0.0.photoslibrary";
-        QTest::addRow("%s, Photos 5 library", tool) << real << "Test-Cloud-10.15.6.photoslibrary";
-    }
+    addToolAndLibraryRows({{"Photos 9 library", QStringLiteral("Test-14.0.0.photoslibrary")},
+                           {"Photos 5 library", QStringLiteral("Test-Cloud-10.15.6.photoslibrary")}});
 }
 
 // Export, export again, delete, rescan: every file the tool wrote is recorded with its
@@ -264,18 +297,10 @@ void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven_data() {
 void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven() {
     QFETCH(bool, real);
     QFETCH(QString, library);
-    QString tool = standin;
-    if (real) {
-        SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
-        tool = osxphotos;
-    }
-    QString source;
-    if (!library.isEmpty()) {
-        SKIP_WITHOUT_SHARED_LIBRARY(shared, library);
-        source = shared;
-    }
-    const auto made = source.isEmpty() ? std::make_unique<Archive>(SampleLibraryOptions{}, tool)
-                                       : std::make_unique<Archive>(source, tool);
+    const ToolAndLibrary row = toolAndLibrary(real, library);
+    if (!row.skipped.isEmpty())
+        QSKIP(qPrintable(row.skipped));
+    const std::unique_ptr<Archive> made = row.archive();
     Archive &archive = *made;
     OrvaneViewModel &engine = archive.scanned();
     const AssetList eligible = engine.eligibleAssets;
@@ -346,14 +371,12 @@ void EndToEndTest::toolCrashIsShownAndLeavesNothingBehind_data() {
 // run does not end green and nothing is recorded.
 void EndToEndTest::toolCrashIsShownAndLeavesNothingBehind() {
     QFETCH(bool, real);
-    QString tool = standin;
-    if (real) {
-        SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
-        tool = osxphotos;
-    }
+    const ToolAndLibrary row = toolAndLibrary(real, QString());
+    if (!row.skipped.isEmpty())
+        QSKIP(qPrintable(row.skipped));
     SampleLibraryOptions options;
     options.withCloudOnly = false;
-    Archive archive(options, tool);
+    Archive archive(options, row.tool);
     QVERIFY(LibraryFixtures::execute(archive.library, QStringLiteral("DROP TABLE ZPERSON")));
     const QString current = QDir::currentPath();
     OrvaneViewModel &engine = archive.scanned();
@@ -377,13 +400,7 @@ void EndToEndTest::toolCrashIsShownAndLeavesNothingBehind() {
 }
 
 void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings_data() {
-    QTest::addColumn<bool>("real");
-    QTest::addColumn<QString>("library"); // empty: a sample library
-    for (const bool real : {false, true}) {
-        const char *tool = real ? "osxphotos" : "stand-in";
-        QTest::addRow("%s, sample library", tool) << real << QString();
-        QTest::addRow("%s, Photos 9 library", tool) << real << "Test-14.0.0.photoslibrary";
-    }
+    addToolAndLibraryRows({{"Photos 9 library", QStringLiteral("Test-14.0.0.photoslibrary")}});
 }
 
 // An edited asset is archived as its original and its rendering, each proven by content;
@@ -392,20 +409,12 @@ void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings_data() {
 void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings() {
     QFETCH(bool, real);
     QFETCH(QString, library);
-    QString tool = standin;
-    if (real) {
-        SKIP_WITHOUT_REAL_OSXPHOTOS(osxphotos);
-        tool = osxphotos;
-    }
-    QString source;
-    if (!library.isEmpty()) {
-        SKIP_WITHOUT_SHARED_LIBRARY(shared, library);
-        source = shared;
-    }
+    const ToolAndLibrary row = toolAndLibrary(real, library);
+    if (!row.skipped.isEmpty())
+        QSKIP(qPrintable(row.skipped));
     SampleLibraryOptions options;
     options.withCloudOnly = false;
-    const auto made =
-        source.isEmpty() ? std::make_unique<Archive>(options, tool) : std::make_unique<Archive>(source, tool);
+    const std::unique_ptr<Archive> made = row.archive(options);
     Archive &archive = *made;
     OrvaneViewModel &engine = archive.scanned();
     const SnapshotPointer snapshot = archive.reader->snapshot();
