@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -200,11 +201,23 @@ QCoro::Task<Result<QString>> GooglePhotosUploader::uploadFile(UploadItem item, G
                 .arg(name, uploadToken.error().message)
                 .arg(double(delay->count()) / 1000.0),
             LogColour::Secondary);
-        QTimer wait;
-        wait.setSingleShot(true);
-        wait.setTimerType(Qt::PreciseTimer);
-        wait.start(*delay);
-        co_await wait;
+        co_await waitUnlessStopped(*delay);
+        if (isCancelled())
+            co_return uploadToken;
+    }
+}
+
+// A stop ends the wait within a quarter of a second, however long Google asked to wait.
+QCoro::Task<> GooglePhotosUploader::waitUnlessStopped(std::chrono::milliseconds delay) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!isCancelled() && std::chrono::milliseconds(waited.elapsed()) < delay) {
+        QTimer step;
+        step.setSingleShot(true);
+        step.setTimerType(Qt::PreciseTimer);
+        const auto left = delay - std::chrono::milliseconds(waited.elapsed());
+        step.start(std::min(left, std::chrono::milliseconds(250)));
+        co_await step;
     }
 }
 

@@ -60,6 +60,7 @@ private:
     // The file's upload token, with the retries a passing failure allows.
     QCoro::Task<Result<QString>> uploadFile(UploadItem item, GoogleOAuthManager &oauth);
     QCoro::Task<Result<HttpResponse>> sendBytes(UploadItem item, QString accessToken);
+    QCoro::Task<> waitUnlessStopped(std::chrono::milliseconds delay);
     // Turns the batch's uploads into media items and records those Google created.
     QCoro::Task<> createBatch(QStringList uploadTokens, QList<UploadItem> items, GoogleOAuthManager &oauth,
                               UploadOutcome &outcome);

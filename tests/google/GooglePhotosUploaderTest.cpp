@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void failedBatchCountsItsFilesAndTheNextBatchGoesOn();
     void everyRequestAsksForAFreshToken();
     void stopEndsTheUploadBeforeTheNextFile();
+    void stopEndsTheWaitBeforeARetry();
     void resultsInAnotherOrderRecordExactlyTheCreatedItems();
     void byteUploadsCountOnlyWholeSuccessfulAnswers_data();
     void byteUploadsCountOnlyWholeSuccessfulAnswers();
@@ -361,6 +363,24 @@ void GooglePhotosUploaderTest::stopEndsTheUploadBeforeTheNextFile() {
     QCOMPARE(run.outcome.uploaded, 2);
     QCOMPARE(run.outcome.skipped, 1);
     QCOMPARE(run.outcome.failed, 0);
+}
+
+void GooglePhotosUploaderTest::stopEndsTheWaitBeforeARetry() {
+    GoogleFixture f;
+    f.addFile(QStringLiteral("a.jpg"));
+    f.addFile(QStringLiteral("b.jpg"));
+    OrvaneViewModel &engine = f.base.makeEngine();
+    // Google asks for a minute's patience; the user stops a moment later.
+    f.google->uploadAnswer = [&engine](const RecordedRequest &) {
+        QTimer::singleShot(100ms, &engine, [&engine] { engine.cancel(); });
+        return FakeResponse{503, "{}", "application/json", {{"Retry-After", "60"}}};
+    };
+    UploadRun run(f);
+
+    QCOMPARE(f.google->uploads().size(), 1);
+    QCOMPARE(run.outcome.failed, 1);
+    QVERIFY(f.base.logTexts().contains(
+        QStringLiteral("⚠ Failed to upload a.jpg: Google Photos is busy (HTTP 503)")));
 }
 
 void GooglePhotosUploaderTest::resultsInAnotherOrderRecordExactlyTheCreatedItems() {
