@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
@@ -427,7 +428,13 @@ void OsxphotosBatch::reportMissingOriginals(const QStringList &files, BatchResul
         if (named.contains(name))
             continue;
         named.insert(name);
-        m_host.appendLog(QStringLiteral("⚠ Not archived, original missing: ") + name, LogColour::Orange);
+        // The tool names an edit's rendering after the original, with "_edited".
+        static const QRegularExpression rendering(QStringLiteral("_edited( \\(\\d+\\))*\\.[^.]+$"));
+        m_host.appendLog((rendering.match(name).hasMatch()
+                              ? QStringLiteral("⚠ Not archived, edited version missing: ")
+                              : QStringLiteral("⚠ Not archived, original missing: ")) +
+                             name,
+                         LogColour::Orange);
         result.errors += failedDownloads.contains(fileNameKey(name)) ? 0 : 1;
     }
 }

@@ -439,6 +439,8 @@ void EndToEndTest::editsAreDeletedOnlyWithTheirRenderings() {
 
     const ExportOutcome exported = QCoro::waitFor(engine.startExport());
     QVERIFY(exported.finished);
+    // Named once as what it is.
+    QCOMPARE(archive.log().filter(QStringLiteral("⚠ Not archived, edited version missing: ")).size(), 1);
     for (const QString &identifier : edited.mid(1)) {
         const SSDExportRecord record = archive.ssdDB.records().value(assetUUID(identifier));
         const auto copy = std::find_if(record.files.begin(), record.files.end(), [](const RecordFile &file) {
