@@ -18,6 +18,10 @@
 
 #include <csignal>
 
+// These cases are about originals; how edits are exported is held to osxphotos itself by
+// the comparison test.
+constexpr bool originalsOnly = true;
+
 namespace {
 
 const QStringList reportMembers{
@@ -168,7 +172,7 @@ private Q_SLOTS:
 
 void StandinExportTest::sharedLibraryLayoutLinesAndReport() {
     SKIP_WITHOUT_SHARED_LIBRARY(source, "Test-14.0.0.photoslibrary");
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     workspace.library = LibraryFixtures::copyLibrary(source, workspace.root());
     const QString dest = QFileInfo(workspace.dest()).canonicalFilePath();
 
@@ -240,7 +244,7 @@ void StandinExportTest::sharedLibraryLayoutLinesAndReport() {
 }
 
 void StandinExportTest::exportDatabaseRecordsEveryFile() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14, 5000);
     const StandinResult result =
         workspace.run(workspace.arguments(workspace.uuidFileSelection(allUuids(library))));
@@ -278,7 +282,7 @@ void StandinExportTest::exportDatabaseRecordsEveryFile() {
 }
 
 void StandinExportTest::secondRunSkipsEverything() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14);
     const QStringList arguments = workspace.arguments(workspace.uuidFileSelection(allUuids(library)));
     const StandinResult first = workspace.run(arguments);
@@ -317,7 +321,7 @@ void StandinExportTest::rewritesWhatChanged_data() {
 void StandinExportTest::rewritesWhatChanged() {
     QFETCH(QString, change);
     QFETCH(bool, writtenAsNew);
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14);
     const AssetRecord &photo = asset(library, QStringLiteral("IMG_0014.JPG"));
     const QStringList arguments = workspace.arguments({QStringLiteral("--uuid"), photo.uuid()});
@@ -354,7 +358,7 @@ void StandinExportTest::rewritesWhatChanged() {
 }
 
 void StandinExportTest::nameCollisionsGetSuffixes() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 17);
     // Two photos with one name and one month, and files of others already in the folder.
     const qint64 date = coreDataSeconds(QStringLiteral("2010-05-10T12:00:00Z"));
@@ -393,7 +397,7 @@ void StandinExportTest::nameCollisionsGetSuffixes() {
 }
 
 void StandinExportTest::photoDateInItsOwnTimeZone() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 17);
     // 02:00 UTC on 1 October: still September five hours west of Greenwich.
     const qint64 date = coreDataSeconds(QStringLiteral("2020-10-01T02:00:00Z"));
@@ -414,7 +418,7 @@ void StandinExportTest::photoDateInItsOwnTimeZone() {
 }
 
 void StandinExportTest::printedNamesLoseMarkupOnly() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 15);
     QVERIFY(LibraryFixtures::execute(
                 workspace.library, QStringLiteral("UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILENAME = "
@@ -437,7 +441,7 @@ void StandinExportTest::printedNamesLoseMarkupOnly() {
 }
 
 void StandinExportTest::selectsWhatOsxphotosSees() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14);
     // This app's deletions hide an asset the way the trash does.
     const AssetRecord &deleted = asset(library, QStringLiteral("IMG_0014.JPG"));
@@ -497,7 +501,7 @@ void StandinExportTest::uuidFileLines() {
     QFETCH(QStringList, lines);
     QFETCH(int, exitCode);
     QFETCH(int, photos);
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14);
     const QString uuid = asset(library, QStringLiteral("IMG_0001.JPG")).uuid();
     for (QString &line : lines)
@@ -524,7 +528,7 @@ void StandinExportTest::uuidFileLines() {
 }
 
 void StandinExportTest::uuidOptionMatchesExactly() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14);
     const QString uuid = asset(library, QStringLiteral("IMG_0001.JPG")).uuid();
 
@@ -587,7 +591,7 @@ void StandinExportTest::refusals() {
     QFETCH(QStringList, words);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     useSample(workspace, 3);
     writeFile(workspace.root() + QStringLiteral("/notes.txt"), "not a database\n");
     for (QString &word : words)
@@ -613,7 +617,7 @@ void StandinExportTest::refusals() {
 }
 
 void StandinExportTest::libraryInPicturesByDefault() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const QString standard = QDir::homePath() + QStringLiteral("/Pictures/Photos Library.photoslibrary");
     const StandinResult none = workspace.run(workspace.arguments({}));
     QCOMPARE(none.exitCode, 1);
@@ -631,7 +635,7 @@ void StandinExportTest::libraryInPicturesByDefault() {
 }
 
 void StandinExportTest::copyErrorIsAnErrorRowNotAFailure() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 14);
     const AssetRecord &photo = asset(library, QStringLiteral("IMG_0014.JPG"));
     const QStringList arguments = workspace.arguments({QStringLiteral("--uuid"), photo.uuid()});
@@ -660,7 +664,7 @@ void StandinExportTest::copyErrorIsAnErrorRowNotAFailure() {
 }
 
 void StandinExportTest::terminationKeepsFinishedWork() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 300, 64 * 1024);
     const QStringList arguments = workspace.arguments(workspace.uuidFileSelection(allUuids(library)));
     // Some photos in, so that finished ones are in the report.
@@ -709,7 +713,7 @@ void StandinExportTest::terminationKeepsFinishedWork() {
 }
 
 void StandinExportTest::interruptionClosesTheReport() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 300, 64 * 1024);
     const StandinResult result =
         workspace.run(workspace.arguments(workspace.uuidFileSelection(allUuids(library))),
@@ -727,7 +731,7 @@ void StandinExportTest::interruptionClosesTheReport() {
 }
 
 void StandinExportTest::neverWaitsForInput() {
-    StandinWorkspace workspace;
+    StandinWorkspace workspace(originalsOnly);
     const SnapshotPointer library = useSample(workspace, 3);
     // osxphotos itself would ask whether to go on here, and hang on an open pipe.
     writeFile(workspace.dest() + QStringLiteral("/.osxphotos_export.db"), "");

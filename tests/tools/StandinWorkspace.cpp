@@ -13,7 +13,8 @@ QString standinBinary() {
     return QStringLiteral(ORVANE_BIN_DIR "/osxphotos-standin");
 }
 
-StandinWorkspace::StandinWorkspace() {
+StandinWorkspace::StandinWorkspace(bool skipEdited)
+    : skipEdited(skipEdited) {
     QDir().mkpath(dest());
     QDir().mkpath(root() + QStringLiteral("/engine"));
 }
@@ -24,6 +25,7 @@ QStringList StandinWorkspace::arguments(const QStringList &selection) const {
     command.destinationPath = dest();
     command.reportPath = report();
     command.exportStatePath = exportDb();
+    command.skipEdited = skipEdited;
     if (!library.isEmpty())
         command.libraryPath = library;
     return command.arguments() + selection;

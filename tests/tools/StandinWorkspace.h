@@ -37,7 +37,8 @@ QString standinBinary();
 // library, and the export runner's command line over them.
 class StandinWorkspace {
 public:
-    StandinWorkspace();
+    // With `skipEdited`, the command line asks for originals only, as for Google Photos.
+    explicit StandinWorkspace(bool skipEdited = false);
 
     QString root() const { return m_dir.path(); }
     QString dest() const { return root() + QStringLiteral("/dest"); }
@@ -48,6 +49,7 @@ public:
     QString library;
     // The export tool: the stand-in, or the real osxphotos.
     QString program = standinBinary();
+    bool skipEdited = false;
 
     // The runner's arguments, in its order, with `selection` last
     // ("--uuid-from-file" and the UUID list, or "--uuid" pairs).
