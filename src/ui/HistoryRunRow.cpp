@@ -42,6 +42,9 @@ QStringList HistoryRunRow::tagsFor(const ArchiveRun &run) {
         tags << QStringLiteral("Skip favourites");
     if (run.protectAllAlbums)
         tags << QStringLiteral("Protect albums");
+    // A run that ended before its end: what it archived is counted, not all it was asked to.
+    if (run.stopped)
+        tags << QStringLiteral("Stopped");
     return tags;
 }
 

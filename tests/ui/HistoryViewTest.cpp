@@ -19,6 +19,7 @@ struct RunFlags {
     bool localOnly = false;
     bool skipFavourites = false;
     bool protectAllAlbums = false;
+    bool stopped = false;
 };
 
 ArchiveRun makeRun(qint64 exported = 5, qint64 alreadyOnSSD = 2, qint64 deleted = 0, qint64 errors = 0,
@@ -30,6 +31,7 @@ ArchiveRun makeRun(qint64 exported = 5, qint64 alreadyOnSSD = 2, qint64 deleted 
                       .deleted = deleted,
                       .errors = errors,
                       .destination = QStringLiteral("Archive SSD"),
+                      .stopped = flags.stopped,
                       .estimatedGB = 12.345,
                       .videosOnly = flags.videosOnly,
                       .photosOnly = flags.photosOnly,
@@ -105,7 +107,7 @@ void HistoryViewTest::headerCountsRuns() {
 
 void HistoryViewTest::tagsFollowTheRulesInOrder_data() {
     QTest::addColumn<QString>("ageLabel");
-    QTest::addColumn<int>("flags"); // videos, photos, local, favourites, albums as bits 0..4
+    QTest::addColumn<int>("flags"); // videos, photos, local, favourites, albums, stopped as bits 0..5
     QTest::addColumn<QStringList>("tags");
     QTest::newRow("nothing") << "" << 0 << QStringList();
     QTest::newRow("age only") << "1 year" << 0 << QStringList{"Older than 1 year"};
@@ -114,10 +116,11 @@ void HistoryViewTest::tagsFollowTheRulesInOrder_data() {
     QTest::newRow("local") << "" << 4 << QStringList{"Local only"};
     QTest::newRow("favourites") << "" << 8 << QStringList{"Skip favourites"};
     QTest::newRow("albums") << "" << 16 << QStringList{"Protect albums"};
-    QTest::newRow("all, in order") << "1.5 years" << 31
-                                   << QStringList{"Older than 1.5 years", "Videos only",
-                                                  "Photos only",          "Local only",
-                                                  "Skip favourites",      "Protect albums"};
+    QTest::newRow("stopped") << "" << 32 << QStringList{"Stopped"};
+    QTest::newRow("all, in order")
+        << "1.5 years" << 63
+        << QStringList{"Older than 1.5 years", "Videos only",    "Photos only", "Local only",
+                       "Skip favourites",      "Protect albums", "Stopped"};
 }
 
 void HistoryViewTest::tagsFollowTheRulesInOrder() {
@@ -130,7 +133,8 @@ void HistoryViewTest::tagsFollowTheRulesInOrder() {
                                      .photosOnly = bool(flags & 2),
                                      .localOnly = bool(flags & 4),
                                      .skipFavourites = bool(flags & 8),
-                                     .protectAllAlbums = bool(flags & 16)}));
+                                     .protectAllAlbums = bool(flags & 16),
+                                     .stopped = bool(flags & 32)}));
     QCOMPARE(labelTexts(row, QStringLiteral("tag")), tags);
 }
 

@@ -23,6 +23,7 @@ ArchiveRun run(int daysAgo, qint64 exported, qint64 alreadyOnSSD, qint64 deleted
                       .deleted = deleted,
                       .errors = errors,
                       .destination = destination,
+                      .stopped = daysAgo == 95, // an early run that ended before its end
                       .estimatedGB = gigabytes,
                       .videosOnly = daysAgo == 30,
                       .photosOnly = false,
