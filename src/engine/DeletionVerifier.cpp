@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 DeletionCheck deletionCheckSetting() {
     const QString value = Config::value(PreferenceKeys::deletionCheck, "ORVANE_DELETION_CHECK");
     return value == QLatin1String("size") ? DeletionCheck::Size : DeletionCheck::Content;
@@ -53,12 +55,15 @@ bool DeletionVerifier::fileStillThere(const RecordFile &file) const {
 
 namespace {
 
-// Where the original is on this machine its bytes decide: the database's size is only a
-// hint, and some libraries record another.
+// Where a file of the library is on this machine its bytes decide: the database's size is
+// only a hint, and some libraries record another.
+std::optional<qint64> sizeOnDisk(const AssetResource *resource, std::optional<qint64> recordedSize) {
+    const QFileInfo file(resource ? resource->localPath : QString());
+    return !file.filePath().isEmpty() && file.isFile() ? std::optional(file.size()) : recordedSize;
+}
+
 qint64 originalSize(const PhotoAsset &asset, qint64 recordedSize, const QList<AssetResource> &resources) {
-    const AssetResource *original = mainResource(asset, resources);
-    const QFileInfo file(original ? original->localPath : QString());
-    return !file.filePath().isEmpty() && file.isFile() ? file.size() : recordedSize;
+    return *sizeOnDisk(mainResource(asset, resources), recordedSize);
 }
 
 } // namespace
@@ -117,7 +122,8 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
         if (copy == record->files.end()) {
             copies.rawsProven = false;
             copies.reason = QStringLiteral("RAW original not archived");
-        } else if (!fileStillThere(*copy) || (raw.fileSize && *raw.fileSize != copy->fileSize)) {
+        } else if (!fileStillThere(*copy) ||
+                   (sizeOnDisk(&raw, raw.fileSize).value_or(copy->fileSize) != copy->fileSize)) {
             copies.rawsProven = false;
             copies.reason = QStringLiteral("the RAW original's copy is missing or changed on the drive");
         } else if (!needsCheck(*copy, copies.rawChecks)) {

@@ -476,7 +476,8 @@ void EndToEndTest::originalOnDiskDecidesOverTheDatabaseSize() {
     Archive archive(options);
     QVERIFY(LibraryFixtures::execute(
         archive.library, QStringLiteral("UPDATE ZINTERNALRESOURCE SET ZDATALENGTH = ZDATALENGTH + 3105 "
-                                        "WHERE ZVERSION = 0 AND ZRESOURCETYPE = 0 AND ZDATASTORESUBTYPE = 1; "
+                                        "WHERE ZVERSION = 0 AND (ZRESOURCETYPE = 0 AND ZDATASTORESUBTYPE = 1 "
+                                        "OR ZRESOURCETYPE = 4); "
                                         "UPDATE ZADDITIONALASSETATTRIBUTES SET ZORIGINALFILESIZE = "
                                         "ZORIGINALFILESIZE + 3105")));
     OrvaneViewModel &engine = archive.scanned();
