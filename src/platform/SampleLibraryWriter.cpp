@@ -176,6 +176,7 @@ struct SampleAsset {
     QList<int> keywords;
     std::optional<int> person; // the one face on the photo belongs to this person
     std::optional<int> moment;
+    std::optional<qint64> adjustment; // the edit's description row
 
     QString directory() const { return uuid.left(1); }
     // Pixels, as a phone takes them.
@@ -321,8 +322,11 @@ private:
     void makeAssets() {
         m_burstUuid = makeUuid(m_random);
         m_assets.reserve(m_options.assetCount);
-        for (int i = 0; i < m_options.assetCount; ++i)
-            m_assets.append(makeAsset(i));
+        for (int i = 0; i < m_options.assetCount; ++i) {
+            SampleAsset &asset = m_assets.emplace_back(makeAsset(i));
+            if (!asset.renders.isEmpty())
+                asset.adjustment = ++m_adjustmentCount;
+        }
         makeMoments();
     }
 
@@ -603,9 +607,8 @@ private:
             attributes.value().bind(1, a.pk);
             attributes.value().bind(2, a.parts.constFirst().size);
             attributes.value().bind(3, a.originalFilename);
-            // An edit's description: the rows are numbered in asset order.
-            if (!a.renders.isEmpty())
-                attributes.value().bind(4, ++m_adjustmentCount);
+            if (a.adjustment)
+                attributes.value().bind(4, *a.adjustment);
             attributes.value().bind(5, a.width());
             attributes.value().bind(6, a.height());
             if (Status s = attributes.value().run(); !s)
@@ -645,12 +648,11 @@ private:
             u"VALUES (?1, ?2, 1, 0, 0, ?3, ?4, 'com.apple.photo', '1.5', 'com.apple.Photos', ?5)");
         if (!insert)
             return insert.error();
-        qint64 pk = 0;
         for (const SampleAsset &asset : std::as_const(m_assets)) {
-            if (asset.renders.isEmpty())
+            if (!asset.adjustment)
                 continue;
             SqliteStatement &row = insert.value();
-            row.bind(1, ++pk);
+            row.bind(1, *asset.adjustment);
             row.bind(2, entityUnmanagedAdjustment);
             row.bind(3, asset.pk);
             row.bind(4, double(m_newestMs) / 1000.0);
