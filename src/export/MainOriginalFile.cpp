@@ -14,12 +14,18 @@ QFileInfo asWritten(const QString &originalFilename) {
     return QFileInfo(original);
 }
 
-// `stem` is `wanted`, then nothing but collision counts (" (1)", " (2)" …).
+const QString editedSuffix = QStringLiteral("_edited");
+
+// Collision counts the tool adds to a taken name: " (1)", " (2)" …
+const QRegularExpression &collisionCounts() {
+    static const QRegularExpression counts(QStringLiteral("( \\(\\d+\\))*$"));
+    return counts;
+}
+
+// `stem` is `wanted`, then nothing but collision counts.
 bool isStemOrCounted(const QString &stem, const QString &wanted) {
-    if (!stem.startsWith(wanted))
-        return false;
-    static const QRegularExpression collisionCounts(QStringLiteral("^( \\(\\d+\\))*$"));
-    return collisionCounts.match(QStringView(stem).sliced(wanted.size())).hasMatch();
+    return stem.startsWith(wanted) &&
+           collisionCounts().match(QStringView(stem).sliced(wanted.size())).capturedStart() == 0;
 }
 
 } // namespace
@@ -34,5 +40,12 @@ bool isCopyOfOriginal(const QString &fileName, const QString &originalFilename) 
 bool isCopyOfEdit(const QString &fileName, const QString &originalFilename) {
     const QFileInfo file(fileNameKey(fileName));
     return isStemOrCounted(file.completeBaseName(),
-                           asWritten(originalFilename).completeBaseName() + QStringLiteral("_edited"));
+                           asWritten(originalFilename).completeBaseName() + editedSuffix);
+}
+
+bool isNamedAsEdit(const QString &fileName) {
+    return QFileInfo(fileNameKey(fileName))
+        .completeBaseName()
+        .remove(collisionCounts())
+        .endsWith(editedSuffix);
 }

@@ -12,3 +12,5 @@ bool isCopyOfOriginal(const QString &fileName, const QString &originalFilename);
 // `originalFilename`: the original's stem, "_edited", maybe a collision count, and the
 // extension of the photo's type ("IMG_0014.JPG" → "IMG_0014_edited.jpeg").
 bool isCopyOfEdit(const QString &fileName, const QString &originalFilename);
+// The same judged by the name alone, for a file whose asset is not at hand.
+bool isNamedAsEdit(const QString &fileName);

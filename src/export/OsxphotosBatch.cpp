@@ -5,6 +5,7 @@
 #include "export/ExportHost.h"
 #include "export/ExportStateDatabaseCheck.h"
 #include "export/ExportStateDatabaseName.h"
+#include "export/MainOriginalFile.h"
 #include "export/ReportTally.h"
 #include "export/SSDExportDB.h"
 #include "export/ToolOutputLine.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
@@ -428,11 +428,8 @@ void OsxphotosBatch::reportMissingOriginals(const QStringList &files, BatchResul
         if (named.contains(name))
             continue;
         named.insert(name);
-        // The tool names an edit's rendering after the original, with "_edited".
-        static const QRegularExpression rendering(QStringLiteral("_edited( \\(\\d+\\))*\\.[^.]+$"));
-        m_host.appendLog((rendering.match(name).hasMatch()
-                              ? QStringLiteral("⚠ Not archived, edited version missing: ")
-                              : QStringLiteral("⚠ Not archived, original missing: ")) +
+        m_host.appendLog((isNamedAsEdit(name) ? QStringLiteral("⚠ Not archived, edited version missing: ")
+                                              : QStringLiteral("⚠ Not archived, original missing: ")) +
                              name,
                          LogColour::Orange);
         result.errors += failedDownloads.contains(fileNameKey(name)) ? 0 : 1;

@@ -77,6 +77,10 @@ void MainOriginalFileTest::editedVersion() {
     QFETCH(QString, original);
     QFETCH(bool, copy);
     QCOMPARE(isCopyOfEdit(file, original), copy);
+    // Judged by the name alone, an edit's copy still reads as one; an original does not.
+    if (copy)
+        QVERIFY(isNamedAsEdit(file));
+    QVERIFY(!isNamedAsEdit(original));
 }
 
 ORVANE_TEST_MAIN(MainOriginalFileTest)
