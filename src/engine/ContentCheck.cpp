@@ -1,6 +1,9 @@
 #include "engine/ContentCheck.h"
 
+#include "export/ExportHost.h"
+#include "platform/ByteUnits.h"
 #include "platform/FileDigest.h"
+#include "platform/RemainingTime.h"
 
 #include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
@@ -71,9 +74,11 @@ QCoro::Task<ContentCheckResult> checkContents(QList<FileToCheck> files, std::fun
         const Result<QString> digest = co_await oldest;
         if (!digest)
             result.failures.insert(file.path, digest.error().message);
-        else if (*digest != file.sha256)
+        else if (*digest != file.sha256) {
             result.failures.insert(file.path,
                                    QStringLiteral("its bytes differ from the copy that was recorded"));
+            result.differing.insert(file.path);
+        }
         ++state.filesDone;
     }
     // A stop leaves reads behind; they end at their next block and must not outlive the caller.
@@ -82,4 +87,21 @@ QCoro::Task<ContentCheckResult> checkContents(QList<FileToCheck> files, std::fun
     ticker.stop();
     report();
     co_return result;
+}
+
+void showContentCheckProgress(ExportHost &host, const QString &verb, const ContentCheckProgress &progress) {
+    const double total = double(std::max<qint64>(progress.bytesTotal, 1));
+    host.setProgress(double(progress.bytesDone) / total);
+    host.setProgressLabel(QStringLiteral("%1 %2 of %3 files (%4 of %5 GB)…")
+                              .arg(verb)
+                              .arg(std::min(progress.filesDone + 1, progress.filesTotal))
+                              .arg(progress.filesTotal)
+                              .arg(QString::asprintf("%.2f", double(progress.bytesDone) / bytesPerGB),
+                                   QString::asprintf("%.2f", double(progress.bytesTotal) / bytesPerGB)));
+    if (progress.seconds < 1.0 || progress.bytesDone < 1)
+        return;
+    const double rate = double(progress.bytesDone) / progress.seconds;
+    host.setBatchSpeedLabel(QString::asprintf("%.0f MB/s", rate / 1e6));
+    const double remaining = double(progress.bytesTotal - progress.bytesDone) / rate;
+    host.setBatchETALabel(remaining > 0 ? remainingTimeText(remaining) : QString());
 }

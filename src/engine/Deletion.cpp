@@ -7,7 +7,6 @@
 #include "platform/AssetResources.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/Preferences.h"
-#include "platform/RemainingTime.h"
 
 #include <QFileInfo>
 
@@ -38,9 +37,16 @@ DeletionVerifier OrvaneViewModel::makeDeletionVerifier() const {
     const bool lastRunWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
                                                                      ExportDestination::GooglePhotos;
     const QUrl archive = m_exportedDestinationURL.isEmpty() ? m_destinationURL : m_exportedDestinationURL;
-    return DeletionVerifier(ssdExportDB(), googleUploadDB(),
-                            lastRunWentToGoogle ? QString() : archive.toLocalFile(), library().bundlePath(),
-                            deletionCheckSetting());
+    DeletionScope scope;
+    scope.archiveFolder = lastRunWentToGoogle ? QString() : archive.toLocalFile();
+    for (const ArchiveRun &run : m_historyRuns) {
+        if (!run.destinationPath.isEmpty())
+            scope.knownArchives.append(run.destinationPath);
+    }
+    scope.libraryPath = library().bundlePath();
+    scope.libraryIdentity = library().libraryIdentity();
+    scope.check = deletionCheckSetting();
+    return DeletionVerifier(ssdExportDB(), googleUploadDB(), std::move(scope));
 }
 
 void OrvaneViewModel::requestDelete() {
@@ -83,19 +89,7 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::startDeletion(bool fromGoogleWarni
 
 // Reading an archive back takes time: the same fields as an export's batch tell how far it is.
 void OrvaneViewModel::showVerificationProgress(const ContentCheckProgress &progress) {
-    const double total = double(std::max<qint64>(progress.bytesTotal, 1));
-    setProgress(double(progress.bytesDone) / total);
-    setProgressLabel(QStringLiteral("Verifying %1 of %2 files (%3 of %4 GB)…")
-                         .arg(std::min(progress.filesDone + 1, progress.filesTotal))
-                         .arg(progress.filesTotal)
-                         .arg(QString::asprintf("%.2f", double(progress.bytesDone) / bytesPerGB),
-                              QString::asprintf("%.2f", double(progress.bytesTotal) / bytesPerGB)));
-    if (progress.seconds < 1.0 || progress.bytesDone < 1)
-        return;
-    const double rate = double(progress.bytesDone) / progress.seconds;
-    setBatchSpeedLabel(QString::asprintf("%.0f MB/s", rate / 1e6));
-    const double remaining = double(progress.bytesTotal - progress.bytesDone) / rate;
-    setBatchETALabel(remaining > 0 ? remainingTimeText(remaining) : QString());
+    showContentCheckProgress(*this, QStringLiteral("Verifying"), progress);
 }
 
 qint64 OrvaneViewModel::verifiedSize(const PhotoAsset &asset) const {
@@ -225,7 +219,8 @@ void OrvaneViewModel::nameChangedCopies(const DeletionLists &lists, const QHash<
     for (const DeletionLists::Candidate &candidate : lists.proven) {
         for (const FileToCheck &file : candidate.verdict.contentChecks) {
             if (const auto it = changed.constFind(file.path); it != changed.constEnd()) {
-                appendLog(QStringLiteral("⚠ %1: %2 on the drive: %3 — not deleted.")
+                appendLog((file.inLibrary ? QStringLiteral("⚠ %1: %2 in the library: %3 — not deleted.")
+                                          : QStringLiteral("⚠ %1: %2 on the drive: %3 — not deleted."))
                               .arg(candidate.name, QFileInfo(file.path).fileName(), it.value()),
                           LogColour::Orange);
                 break;

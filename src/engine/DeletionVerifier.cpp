@@ -9,7 +9,10 @@
 #include "platform/PathNesting.h"
 #include "platform/PreferenceKeys.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -32,22 +35,33 @@ struct DeletionVerifier::DriveCopies {
 };
 
 DeletionVerifier::DeletionVerifier(const SSDExportDB &drive, const GooglePhotosUploadDB &google,
-                                   QString archiveFolder, QString libraryPath, DeletionCheck check)
+                                   DeletionScope scope)
     : m_drive(drive)
     , m_google(google)
-    , m_archiveFolder(std::move(archiveFolder))
-    , m_libraryPath(std::move(libraryPath))
-    , m_check(check) {
-    m_archiveAvailable = m_archiveFolder.isEmpty() || QFileInfo(m_archiveFolder).isDir();
+    , m_scope(std::move(scope)) {
+    m_archiveAvailable = m_scope.archiveFolder.isEmpty() || QFileInfo(m_scope.archiveFolder).isDir();
 }
 
 bool DeletionVerifier::archiveInsideLibrary() const {
-    return liesWithin(m_archiveFolder, m_libraryPath);
+    return liesWithin(m_scope.archiveFolder, m_scope.libraryPath);
+}
+
+// A record names its copy by an absolute path inside an archive: a relative one would be
+// read against whatever folder the program runs in.
+bool DeletionVerifier::insideAnArchive(const QString &path) const {
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    QStringList archives = m_scope.knownArchives;
+    if (!m_scope.archiveFolder.isEmpty())
+        archives.append(m_scope.archiveFolder);
+    return archives.isEmpty() || std::any_of(archives.begin(), archives.end(), [&](const QString &archive) {
+               return liesWithin(path, archive);
+           });
 }
 
 // A copy inside the library proves nothing: it goes with what is deleted.
 bool DeletionVerifier::fileStillThere(const RecordFile &file) const {
-    if (file.path.isEmpty() || liesWithin(file.path, m_libraryPath))
+    if (liesWithin(file.path, m_scope.libraryPath))
         return false;
     const QFileInfo info(file.path);
     return info.isFile() && info.size() == file.fileSize;
@@ -74,17 +88,27 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
     const QList<AssetResource> raws = rawOriginals(resources);
     const QList<AssetResource> edits = renderings(resources);
     const auto record = m_drive.records().constFind(assetUUID(asset.localIdentifier));
-    if (record == m_drive.records().constEnd()) {
+    // A record made from another library (a copy of this one, say) says nothing of these
+    // files, however alike their identifiers.
+    const bool otherLibrary = record != m_drive.records().constEnd() && !record->library.isEmpty() &&
+                              !m_scope.libraryIdentity.isEmpty() &&
+                              record->library != m_scope.libraryIdentity;
+    if (record == m_drive.records().constEnd() || otherLibrary) {
+        copies.recorded = otherLibrary; // named with the reason, not as never exported
         copies.rawsProven = raws.isEmpty();
         copies.editsProven = edits.isEmpty();
-        copies.reason = !raws.isEmpty()    ? QStringLiteral("RAW original not archived")
+        copies.reason = otherLibrary       ? QStringLiteral("the record was made from another Photos library")
+                        : !raws.isEmpty()  ? QStringLiteral("RAW original not archived")
                         : !edits.isEmpty() ? QStringLiteral("edited version not archived")
                                            : QString();
         return copies;
     }
     copies.recorded = true;
-    const bool byContent = m_check == DeletionCheck::Content;
-    const auto needsCheck = [&](const RecordFile &file, QList<FileToCheck> &checks) {
+    const bool byContent = m_scope.check == DeletionCheck::Content;
+    // The copy's bytes against its digest and, where the library's own file is on this
+    // machine, that file's too: a copy proves only the bytes it was made from.
+    const auto needsCheck = [&](const RecordFile &file, const AssetResource *source,
+                                QList<FileToCheck> &checks) {
         if (!byContent || copies.recordedBeforeDigests)
             return true;
         if (file.sha256.isEmpty()) {
@@ -92,6 +116,9 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
             return false;
         }
         checks.append({file.path, file.fileSize, file.sha256});
+        if (const QFileInfo local(source ? source->localPath : QString());
+            !local.filePath().isEmpty() && local.isFile())
+            checks.append({local.filePath(), local.size(), file.sha256, true});
         return true;
     };
 
@@ -99,15 +126,22 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
     copies.recordedBeforeDigests = record->files.isEmpty();
     const RecordFile main =
         copies.recordedBeforeDigests ? RecordFile{record->path, record->fileSize, {}} : record->files.first();
+    const AssetResource *original = mainResource(asset, resources);
+    const bool namedAsOriginal =
+        !original || original->originalFilename.isEmpty() ||
+        isCopyOfOriginal(QFileInfo(main.path).fileName(), original->originalFilename);
     if (record->fileSize != originalSize(asset, size, resources) || record->path.isEmpty())
         copies.reason = QStringLiteral("the record does not match the library's original");
+    else if (!namedAsOriginal)
+        copies.reason = QStringLiteral("the recorded copy is named after another original");
+    else if (!insideAnArchive(main.path))
+        copies.reason = QStringLiteral("the recorded copy lies outside the archive");
     else if (!fileStillThere(main))
         copies.reason = QStringLiteral("the copy is missing or changed on the drive");
     else
-        copies.mainProven = needsCheck(main, copies.mainCheck);
+        copies.mainProven = needsCheck(main, original, copies.mainCheck);
 
     // The tool names a RAW after the main original's copy, with the RAW's own extension.
-    const AssetResource *original = mainResource(asset, resources);
     const QString mainName = original && !original->originalFilename.isEmpty()
                                  ? original->originalFilename
                                  : QFileInfo(main.path).fileName();
@@ -122,11 +156,11 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
         if (copy == record->files.end()) {
             copies.rawsProven = false;
             copies.reason = QStringLiteral("RAW original not archived");
-        } else if (!fileStillThere(*copy) ||
+        } else if (!insideAnArchive(copy->path) || !fileStillThere(*copy) ||
                    (sizeOnDisk(&raw, raw.fileSize).value_or(copy->fileSize) != copy->fileSize)) {
             copies.rawsProven = false;
             copies.reason = QStringLiteral("the RAW original's copy is missing or changed on the drive");
-        } else if (!needsCheck(*copy, copies.rawChecks)) {
+        } else if (!needsCheck(*copy, &raw, copies.rawChecks)) {
             copies.rawsProven = false;
         }
     }
@@ -143,10 +177,10 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
         if (copy == record->files.end()) {
             copies.editsProven = false;
             copies.reason = QStringLiteral("edited version not archived");
-        } else if (!fileStillThere(*copy)) {
+        } else if (!insideAnArchive(copy->path) || !fileStillThere(*copy)) {
             copies.editsProven = false;
             copies.reason = QStringLiteral("the edited version's copy is missing or changed on the drive");
-        } else if (!needsCheck(*copy, copies.editChecks)) {
+        } else if (!needsCheck(*copy, &rendering, copies.editChecks)) {
             copies.editsProven = false;
         }
     }
@@ -159,7 +193,7 @@ Verdict DeletionVerifier::verify(const PhotoAsset &asset, qint64 size,
     Verdict verdict;
     if (copies.mainProven && copies.rawsProven && copies.editsProven) {
         verdict.kind = Verdict::OnDrive;
-        verdict.sizeOnly = m_check == DeletionCheck::Size || copies.recordedBeforeDigests;
+        verdict.sizeOnly = m_scope.check == DeletionCheck::Size || copies.recordedBeforeDigests;
         verdict.contentChecks = copies.mainCheck + copies.rawChecks + copies.editChecks;
     } else if (m_google.isUploaded(assetUUID(asset.localIdentifier), size)) {
         // Google Photos keeps no RAW and no edit beside the original: those must be proven

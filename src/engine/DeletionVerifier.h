@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class SSDExportDB;
 class GooglePhotosUploadDB;
@@ -15,11 +16,26 @@ class GooglePhotosUploadDB;
 enum class DeletionCheck { Content, Size };
 DeletionCheck deletionCheckSetting();
 
-// A file on the drive whose bytes must still match the digest recorded for it.
+// A file whose bytes must match the digest recorded for a copy: the copy on the drive, or
+// the library's own file the copy was made from.
 struct FileToCheck {
     QString path;
     qint64 size = 0;
     QString sha256;
+    bool inLibrary = false;
+};
+
+// What a deletion judges the records against.
+struct DeletionScope {
+    // The folder the last export went to; empty when unknown.
+    QString archiveFolder;
+    // Every archive folder the history names; a recorded copy must lie in one of them
+    // (or in the folder above) when any is known.
+    QStringList knownArchives;
+    QString libraryPath;
+    // The library's identity: a record made from another library proves nothing here.
+    QString libraryIdentity;
+    DeletionCheck check = DeletionCheck::Content;
 };
 
 // What the records and the files on the drive say about one asset.
@@ -36,14 +52,14 @@ struct Verdict {
 };
 
 // Decides whether an asset's copy is proven. On the drive that takes, for every original
-// the asset has (its main original and a RAW beside it), a record of the same size AND
-// the recorded file still lying there with that size, outside the library: a record
-// alone never justifies deleting what may be the only copy. Google Photos proves the
-// main original only, so an asset with a RAW also needs the RAW on the drive.
+// the asset has (its main original and a RAW beside it), a record made from this library,
+// of the same size, naming a copy of that original by an absolute path inside the
+// archive, AND the recorded file still lying there with that size, outside the library: a
+// record alone never justifies deleting what may be the only copy. Google Photos proves
+// the main original only, so an asset with a RAW also needs the RAW on the drive.
 class DeletionVerifier {
 public:
-    DeletionVerifier(const SSDExportDB &drive, const GooglePhotosUploadDB &google, QString archiveFolder,
-                     QString libraryPath, DeletionCheck check);
+    DeletionVerifier(const SSDExportDB &drive, const GooglePhotosUploadDB &google, DeletionScope scope);
 
     Verdict verify(const PhotoAsset &asset, qint64 size, const QList<AssetResource> &resources) const;
 
@@ -51,18 +67,17 @@ public:
     bool archiveFolderAvailable() const { return m_archiveAvailable; }
     // True when the archive folder is the library or lies inside it.
     bool archiveInsideLibrary() const;
-    const QString &archiveFolder() const { return m_archiveFolder; }
+    const QString &archiveFolder() const { return m_scope.archiveFolder; }
 
 private:
     struct DriveCopies;
     DriveCopies driveCopies(const PhotoAsset &asset, qint64 size,
                             const QList<AssetResource> &resources) const;
+    bool insideAnArchive(const QString &path) const;
     bool fileStillThere(const RecordFile &file) const;
 
     const SSDExportDB &m_drive;
     const GooglePhotosUploadDB &m_google;
-    QString m_archiveFolder;
-    QString m_libraryPath;
-    DeletionCheck m_check;
+    DeletionScope m_scope;
     bool m_archiveAvailable = true;
 };

@@ -54,15 +54,19 @@ QCoro::Task<ProvenCopies> proveCopies(QList<SSDExportDB::Entry> entries, QSet<QS
                                       CopyProofContext context) {
     // Everything to read is queued first, so the reading runs on every core at once.
     QHash<QString, QString> originals; // copy path -> library file
+    QHash<QString, QString> recorded;  // copy path -> digest recorded before, for up-to-date files
     for (SSDExportDB::Entry &entry : entries) {
         const QList<AssetResource> resources = context.resources(entry.uuid);
         for (qsizetype i = 0; i < entry.files.size(); ++i) {
-            RecordFile &copy = entry.files[i];
-            if (!writtenPaths.contains(copy.path))
-                copy.sha256 = recordedDigest(context.previous, entry.uuid, copy);
-            if (!copy.sha256.isEmpty())
-                continue;
+            const RecordFile &copy = entry.files.at(i);
             context.hasher.start(copy.path);
+            if (!writtenPaths.contains(copy.path)) {
+                if (const QString digest = recordedDigest(context.previous, entry.uuid, copy);
+                    !digest.isEmpty()) {
+                    recorded.insert(copy.path, digest);
+                    continue;
+                }
+            }
             if (const QString original = originalOf(resources, copy, i == 0); !original.isEmpty()) {
                 originals.insert(copy.path, original);
                 context.hasher.start(original);
@@ -74,8 +78,6 @@ QCoro::Task<ProvenCopies> proveCopies(QList<SSDExportDB::Entry> entries, QSet<QS
     for (SSDExportDB::Entry &entry : entries) {
         QString failure;
         for (RecordFile &copy : entry.files) {
-            if (!copy.sha256.isEmpty())
-                continue;
             const QString name = QFileInfo(copy.path).fileName();
             const Result<QString> digest = co_await context.hasher.digest(copy.path);
             if (!digest) {
@@ -83,6 +85,16 @@ QCoro::Task<ProvenCopies> proveCopies(QList<SSDExportDB::Entry> entries, QSet<QS
                 break;
             }
             copy.sha256 = *digest;
+            if (const auto before = recorded.constFind(copy.path); before != recorded.constEnd()) {
+                if (*before != copy.sha256) {
+                    ++proven.damagedUpToDate;
+                    failure = QStringLiteral("✗ %1 on the drive no longer matches its recorded copy — not up "
+                                             "to date; check the archive to repair it")
+                                  .arg(name);
+                    break;
+                }
+                continue;
+            }
             if (const QString original = originals.value(copy.path); !original.isEmpty()) {
                 // An original that cannot be read here cannot be compared; the copy still counts.
                 const Result<QString> source = co_await context.hasher.digest(original);

@@ -26,11 +26,14 @@ struct ProvenCopies {
     QList<SSDExportDB::Entry> entries;
     // One line per asset left out, naming the file and why.
     QStringList failures;
+    // Files the tool found up to date whose bytes no longer match their recorded digest.
+    qint64 damagedUpToDate = 0;
 };
 
-// Gives every file of each entry its SHA-256. A file the tool found up to date keeps the
-// digest recorded for it before; a file written now is read back, and where the library's
-// original is on this machine, compared with it. An asset whose copy cannot be read back
-// or differs from its original is left out: it is not archived.
+// Gives every file of each entry its SHA-256. A file the tool found up to date is read
+// back and must still match the digest recorded for it before (the tool judges only size
+// and time); a file written now, or one without a recorded digest, is read back and, where
+// the library's original is on this machine, compared with it. An asset whose copy cannot
+// be read back or differs is left out: it is not archived, and its old record stays.
 QCoro::Task<ProvenCopies> proveCopies(QList<SSDExportDB::Entry> entries, QSet<QString> writtenPaths,
                                       CopyProofContext context);

@@ -101,7 +101,9 @@ QCoro::Task<BatchResult> OsxphotosBatch::run(BatchRequest request) {
     // The tool runs in a folder of its own: every path it is given is absolute.
     m_destination = QDir::cleanPath(QFileInfo(request.destination).absoluteFilePath());
     m_forGooglePhotos = request.forGooglePhotos;
-    for (const PhotoAsset &asset : std::as_const(m_host.runFields().eligibleAssets))
+    const QList<PhotoAsset> &assets =
+        request.assets.isEmpty() ? m_host.runFields().eligibleAssets : request.assets;
+    for (const PhotoAsset &asset : assets)
         m_eligibleByUuid.insert(assetUUID(asset.localIdentifier), asset);
 
     // The run's files: the report, the tool's export state and the identifier list.
@@ -322,8 +324,13 @@ QCoro::Task<BatchResult> OsxphotosBatch::recordReport(QList<ExportReportRow> row
         for (const QString &failure : std::as_const(proven.failures))
             m_host.appendLog(failure, LogColour::Red);
         result.errors += proven.failures.size();
+        // A copy found up to date that no longer holds its bytes is not up to date.
+        result.skipped -= proven.damagedUpToDate;
         entries = std::move(proven.entries);
     }
+    const QString library = m_host.library().libraryIdentity();
+    for (SSDExportDB::Entry &entry : entries)
+        entry.library = library;
     m_host.ssdExportDB().recordExports(entries);
     // An asset whose RAW is missing is recorded with its JPEG, but is not archived whole.
     result.assetsArchived =

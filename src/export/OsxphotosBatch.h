@@ -32,6 +32,8 @@ struct BatchRequest {
     double progressScale = 0;
     qint64 totalForProgress = 0;
     bool forGooglePhotos = false;
+    // The assets the tool's files are matched with; the last scan's eligible ones when empty.
+    QList<PhotoAsset> assets = {};
 };
 
 // One run of osxphotos over a batch of assets: it starts the tool, turns its output into

@@ -16,8 +16,8 @@ void SSDExportDB::recordExports(const QList<Entry> &entries) {
     QList<SSDExportRecord> batch;
     batch.reserve(entries.size());
     for (const Entry &entry : entries)
-        batch.append(
-            {entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path, entry.files});
+        batch.append({entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path,
+                      entry.files, entry.library});
     // A record the file could not take stays in memory for this run; the file keeps what it had.
     std::ignore = m_store.store(batch);
 }

@@ -19,6 +19,9 @@ struct SSDExportRecord {
     // Every file written for the asset (main original first, then a RAW beside it), each
     // with its size and content digest. Older records have none and prove by size only.
     QList<RecordFile> files = {};
+    // The identity of the Photos library the asset came from: the record proves an asset
+    // of that library only. Absent from older records.
+    QString library = {};
 
     bool operator==(const SSDExportRecord &) const = default;
 };
@@ -41,6 +44,7 @@ public:
         qint64 fileSize = 0;
         QString path;
         QList<RecordFile> files = {};
+        QString library = {};
     };
     // Adds or replaces a record per entry, then rewrites the whole file; a failed write
     // leaves the records in memory only.

@@ -15,6 +15,7 @@ const QString fileSizeKey = QStringLiteral("fileSize");
 const QString pathKey = QStringLiteral("path");
 const QString filesKey = QStringLiteral("files");
 const QString sha256Key = QStringLiteral("sha256");
+const QString libraryKey = QStringLiteral("library");
 
 std::optional<RecordFile> decodeFile(const QJsonValue &value) {
     if (!value.isObject())
@@ -77,6 +78,12 @@ std::optional<RecordFields> decodeRecord(const QJsonValue &value, const RecordLa
             return std::nullopt;
         fields.files = std::move(*files);
     }
+    if (layout.keepsPath && object.contains(libraryKey)) {
+        const QJsonValue library = object.value(libraryKey);
+        if (!library.isString())
+            return std::nullopt;
+        fields.library = library.toString();
+    }
     return fields;
 }
 
@@ -94,6 +101,8 @@ QByteArray encode(const QList<RecordFields> &records, const RecordLayout &layout
             object.insert(pathKey, fields.path);
         if (layout.keepsPath && !fields.files.isEmpty())
             object.insert(filesKey, encodeFiles(fields.files));
+        if (layout.keepsPath && !fields.library.isEmpty())
+            object.insert(libraryKey, fields.library);
         top.insert(fields.uuid, object);
     }
     return QJsonDocument(top).toJson(QJsonDocument::Compact);

@@ -19,20 +19,23 @@ struct RecordFile {
     bool operator==(const RecordFile &) const = default;
 };
 
-// One record as the export databases store it. Only the drive database keeps `path` and
-// `files`; `files` is additive, so readers that know only `path` still read the file.
+// One record as the export databases store it. Only the drive database keeps `path`,
+// `files` and `library`; the later ones are additive, so readers that know only `path`
+// still read the file.
 struct RecordFields {
     QString uuid;
     qint64 fileSize = 0;
     QDateTime date;
     QString path;
     QList<RecordFile> files = {};
+    // The identity of the Photos library the asset was exported from; empty when unknown.
+    QString library = {};
 };
 
 // Which members a database's records carry besides "uuid" and "fileSize".
 struct RecordLayout {
     QLatin1String dateKey;
-    bool keepsPath = false; // "path" and "files"
+    bool keepsPath = false; // "path", "files" and "library"
 };
 
 // The stored form: one compact JSON object whose members are keyed by uuid. Dates are

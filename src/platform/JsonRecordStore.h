@@ -51,6 +51,7 @@ private:
         if constexpr (keepsPath) {
             fields.path = record.path;
             fields.files = record.files;
+            fields.library = record.library;
         }
         return fields;
     }
@@ -63,6 +64,7 @@ private:
         if constexpr (keepsPath) {
             record.path = fields.path;
             record.files = fields.files;
+            record.library = fields.library;
         }
         return record;
     }

@@ -146,6 +146,10 @@ public:
     // pointed at it, and no archive may lie inside it. Empty when unknown.
     virtual QString bundlePath() const { return {}; }
 
+    // The id the library keeps inside itself, so it stays the same when the library is
+    // moved or reached under another path. Empty when unknown.
+    virtual QString libraryIdentity() const { return {}; }
+
     // Deletes the assets in one change block: all of them or none.
     virtual QCoro::Task<Status> deleteAssets(QList<PhotoAsset> assets) = 0;
 };

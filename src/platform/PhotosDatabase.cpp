@@ -170,7 +170,7 @@ private:
                                "table (Photos 5 or later is needed)")
                     .arg(m_bundle)};
         Result<SqliteStatement> query =
-            prepare(QStringLiteral("SELECT Z_PLIST FROM Z_METADATA ORDER BY Z_VERSION"));
+            prepare(QStringLiteral("SELECT Z_PLIST, Z_UUID FROM Z_METADATA ORDER BY Z_VERSION"));
         if (!query)
             return query.error();
         std::optional<Error> problem;
@@ -182,6 +182,7 @@ private:
                 continue;
             }
             m_snapshot.modelVersion = int(*version);
+            m_snapshot.storeUuid = query.value().text(1);
             if (*version < oldestModelVersion)
                 return Error{QStringLiteral("%1 was made by Photos 4 or older, which is not supported (model "
                                             "version %2)")

@@ -94,6 +94,8 @@ class LibrarySnapshot {
 public:
     QString bundlePath;
     int modelVersion = 0;
+    // The database's own id (Z_METADATA.Z_UUID), which goes wherever the library goes.
+    QString storeUuid;
     // The names of the database's tables.
     QSet<QString> tables;
     QStringList warnings;

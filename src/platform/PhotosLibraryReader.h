@@ -39,6 +39,7 @@ public:
     QString originalsLocation() const override { return m_bundlePath; }
 
     QString bundlePath() const override { return m_bundlePath; }
+    QString libraryIdentity() const override { return m_snapshot ? m_snapshot->storeUuid : QString(); }
     // What the last read found (null before the first); its warnings name what was
     // read with caution, such as a Photos version newer than the newest known.
     SnapshotPointer snapshot() const { return m_snapshot; }

@@ -53,8 +53,8 @@ struct ArchiveFixture : EngineFixture {
             asset.resources.append(raw);
         }
         if (how.onDrive) {
-            const QString path = archive + "/" + uuid + ".JPG";
-            SSDExportDB::Entry entry{uuid, size, path, {}};
+            const QString path = archive + "/" + asset.resources.first().originalFilename;
+            SSDExportDB::Entry entry{uuid, size, path, {}, library.identity};
             const QString digest = writeFile(path, size);
             if (how.withDigests)
                 entry.files.append({path, size, digest});
@@ -117,6 +117,8 @@ private Q_SLOTS:
     void stopDuringVerificationDeletesNothing();
     void verificationShowsItsProgress();
     void historyCountsEachCommittedBatch();
+    void proofIsTiedToTheLibraryAndTheAsset_data();
+    void proofIsTiedToTheLibraryAndTheAsset();
 };
 
 void DeletionTest::deletesVerifiedAssetsInBatches() {
@@ -178,7 +180,7 @@ void DeletionTest::verificationRules() {
     f.ssdDB.recordExports(
         {{"RESIZED", 99, f.archive + "/RESIZED.JPG"}});  // record size differs from the original
     f.ssdDB.recordExports({{"NOPATH", 100, QString()}}); // a record alone proves nothing
-    QFile::remove(f.archive + "/GONEFROMDRIVE.JPG");
+    QFile::remove(f.archive + "/GONEFROM.JPG");
     engine.erroredFilenames = {"BROKEN.JPG"};
 
     f.runDeletion(true);
@@ -303,7 +305,8 @@ void DeletionTest::everyOriginalIsProvenByItsContent_data() {
     QTest::newRow("content as recorded") << digests << "" << true << "";
     QTest::newRow("same size, other bytes")
         << digests << "overwrite" << false
-        << "⚠ IMG_1.JPG: A.JPG on the drive: its bytes differ from the copy that was recorded — not deleted.";
+        << "⚠ IMG_1.JPG: IMG_1.JPG on the drive: its bytes differ from the copy that was recorded — not "
+           "deleted.";
     QTest::newRow("truncated") << digests << "truncate" << false
                                << "⚠ IMG_1.JPG: the copy is missing or changed on the drive — not deleted.";
     QTest::newRow("record without digest") << Archived{.onDrive = true} << "" << true << "";
@@ -340,7 +343,7 @@ void DeletionTest::everyOriginalIsProvenByItsContent() {
     if (change == "forget digest")
         f.driveEntries.first().files.first().sha256.clear();
     OrvaneViewModel &engine = f.scannedEngine();
-    QFile main(f.archive + "/A.JPG");
+    QFile main(f.archive + "/" + (how.name.isEmpty() ? QString("A.JPG") : how.name));
     if (change == "overwrite") {
         main.open(QIODevice::WriteOnly);
         main.write(QByteArray(100, '#'));
@@ -464,6 +467,77 @@ void DeletionTest::historyCountsEachCommittedBatch() {
     QCOMPARE(saved, (QList<qint64>{500, 600}));
     QCOMPARE(outcome.deleted, 600);
     QCOMPARE(outcome.failedBatches, 1);
+}
+
+// Each row: one change to A's record or files after the export, and the line that keeps A
+// (none: A goes).
+void DeletionTest::proofIsTiedToTheLibraryAndTheAsset_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    const QString outside = "⚠ IMG_1.JPG: the recorded copy lies outside the archive — not deleted.";
+    QTest::newRow("as exported") << ""
+                                 << "";
+    QTest::newRow("older record, no library") << "no library"
+                                              << "";
+    QTest::newRow("record of another library")
+        << "other library"
+        << "⚠ IMG_1.JPG: the record was made from another Photos library — not deleted.";
+    QTest::newRow("another asset's copy of the same size")
+        << "other copy"
+        << "⚠ IMG_1.JPG: the recorded copy is named after another original — not deleted.";
+    QTest::newRow("relative path") << "relative" << outside;
+    QTest::newRow("absolute path outside the archive") << "outside" << outside;
+    QTest::newRow("library's original changed, same size")
+        << "library changed"
+        << "⚠ IMG_1.JPG: A.jpeg in the library: its bytes differ from the copy that was recorded — not "
+           "deleted.";
+}
+
+void DeletionTest::proofIsTiedToTheLibraryAndTheAsset() {
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    ArchiveFixture f;
+    f.library.identity = "THIS-LIBRARY";
+    f.addExported("A", 100, {.onDrive = true, .name = "IMG_1.JPG", .withDigests = true});
+    f.addExported("B", 100, {.onDrive = true, .name = "IMG_2.JPG", .withDigests = true});
+    // A's original on this machine, with the bytes that were archived.
+    const QString original = f.dir.filePath("A.jpeg");
+    QVERIFY(QFile::copy(f.archive + "/IMG_1.JPG", original));
+    f.library.assets[0].resources[0].localPath = original;
+
+    SSDExportDB::Entry &a = f.driveEntries[0];
+    const auto pointAt = [&a](const QString &path) {
+        a.path = path;
+        a.files.first().path = path;
+    };
+    if (change == "no library") {
+        a.library.clear();
+    } else if (change == "other library") {
+        a.library = "OTHER-LIBRARY";
+    } else if (change == "other copy") {
+        a.files = f.driveEntries[1].files;
+        a.path = a.files.first().path;
+    } else if (change == "relative") {
+        pointAt("IMG_1.JPG");
+        QDir::setCurrent(f.archive); // where a relative path would find the copy
+    } else if (change == "outside") {
+        QDir().mkpath(f.dir.filePath("Elsewhere"));
+        QVERIFY(QFile::rename(f.archive + "/IMG_1.JPG", f.dir.filePath("Elsewhere/IMG_1.JPG")));
+        pointAt(f.dir.filePath("Elsewhere/IMG_1.JPG"));
+    } else if (change == "library changed") {
+        QFile file(original);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100, '#'));
+    }
+    f.scannedEngine();
+    f.runDeletion(false);
+    QDir::setCurrent(QDir::tempPath());
+
+    const QStringList deleted = f.library.deletedBatches.value(0);
+    QVERIFY(deleted.contains("B/L0/001"));
+    QCOMPARE(deleted.contains("A/L0/001"), named.isEmpty());
+    if (!named.isEmpty())
+        QCOMPARE(f.linesIn(LogColour::Orange).count(named), 1);
 }
 
 ORVANE_TEST_MAIN(DeletionTest)

@@ -177,8 +177,8 @@ void OsxphotosRunnerTest::commandLine() {
     // Edited versions are archived beside their originals.
     QCOMPARE(args.mid(0, 13),
              (QStringList{"export", m_dest, "--update", "--skip-live", "--skip-bursts", "--directory",
-                          "{created.year}/{created.strftime,%B}", "--filename", "{original_name}", "--no-progress",
-                          "--verbose", "--download-missing", "--report"}));
+                          "{created.year}/{created.strftime,%B}", "--filename", "{original_name}",
+                          "--no-progress", "--verbose", "--download-missing", "--report"}));
     const QString uuidPattern =
         QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QDir::tempPath()) + "/ov-report-" +
@@ -441,9 +441,11 @@ void OsxphotosRunnerTest::composedAndDecomposedNamesMatch() {
 }
 
 // A copy is read back once written; where the library's original is here, the two must
-// hold the same bytes. A file found up to date keeps the digest recorded before.
+// hold the same bytes. A file found up to date is read back too and must still hold the
+// bytes recorded for it: the tool judges only its size and time.
 void OsxphotosRunnerTest::copiesAreProvenAgainstTheLibrary() {
     FakePhotoLibrary &library = m_fixture->library;
+    library.identity = QStringLiteral("THIS-LIBRARY");
     const QString originals = m_fixture->dir.filePath(QStringLiteral("originals"));
     const auto addAsset = [&](const QString &uuid, const QByteArray &original) {
         FakePhotoLibrary::Asset &asset =
@@ -455,28 +457,42 @@ void OsxphotosRunnerTest::copiesAreProvenAgainstTheLibrary() {
     addAsset(QStringLiteral("SAME"), "same bytes");
     addAsset(QStringLiteral("DIFF"), "other data");
     addAsset(QStringLiteral("KEPT"), "up to date");
+    addAsset(QStringLiteral("ROT"), "rot bytes!");
     const QString folder = m_dest + QStringLiteral("/2020/May/");
     writeFile(folder + "SAME.JPG", "same bytes");
     writeFile(folder + "DIFF.JPG", "bytes here");
     writeFile(folder + "KEPT.JPG", "up to date");
-    m_fixture->ssdDB.recordExports(
-        {{"KEPT", 10, folder + "KEPT.JPG", {{folder + "KEPT.JPG", 10, "recorded"}}}});
-    m_tool->setExportState(
-        {{"2020/May/SAME.JPG", "SAME"}, {"2020/May/DIFF.JPG", "DIFF"}, {"2020/May/KEPT.JPG", "KEPT"}});
+    writeFile(folder + "ROT.JPG", "rot bytes?"); // a bit flipped on the drive since it was recorded
+    const QList<SSDExportDB::Entry> before{
+        {"KEPT", 10, folder + "KEPT.JPG", {{folder + "KEPT.JPG", 10, sha256("up to date")}}},
+        {"ROT", 10, folder + "ROT.JPG", {{folder + "ROT.JPG", 10, sha256("rot bytes!")}}}};
+    m_fixture->ssdDB.recordExports(before);
+    m_tool->setExportState({{"2020/May/SAME.JPG", "SAME"},
+                            {"2020/May/DIFF.JPG", "DIFF"},
+                            {"2020/May/KEPT.JPG", "KEPT"},
+                            {"2020/May/ROT.JPG", "ROT"}});
     m_tool->setReport("[" + toolRow(folder + "SAME.JPG", true, false) + ",\n" +
                       toolRow(folder + "DIFF.JPG", true, false) + ",\n" +
-                      toolRow(folder + "KEPT.JPG", false, true) + "]");
+                      toolRow(folder + "KEPT.JPG", false, true) + ",\n" +
+                      toolRow(folder + "ROT.JPG", false, true) + "]");
     m_tool->install("exit 0");
 
-    QCOMPARE(countsOf(run({"SAME", "DIFF", "KEPT"})), (Counts{2, 1, 1, 20}));
+    // Only the copy that still holds its bytes is up to date; the damaged one is an error.
+    QCOMPARE(countsOf(run({"SAME", "DIFF", "KEPT", "ROT"})), (Counts{2, 1, 2, 20}));
     const auto &records = m_fixture->ssdDB.records();
     QCOMPARE(records.value("SAME").files.first().sha256, sha256("same bytes"));
+    QCOMPARE(records.value("SAME").library, "THIS-LIBRARY"); // the record proves this library's asset
     QVERIFY(!records.contains("DIFF"));
-    QCOMPARE(records.value("KEPT").files.first().sha256, "recorded");
+    QCOMPARE(records.value("KEPT").files.first().sha256, sha256("up to date"));
+    QCOMPARE(records.value("ROT").files.first().sha256, sha256("rot bytes!")); // kept, so deletion refuses
     QCOMPARE(logLinesWith("DIFF.JPG").size(), 1);
     QCOMPARE(logLinesWith("DIFF.JPG").first().text,
              "✗ DIFF.JPG differs from the library's original — not recorded");
     QCOMPARE(logLinesWith("DIFF.JPG").first().colour, LogColour::Red);
+    QCOMPARE(logLinesWith("ROT.JPG").size(), 1);
+    QCOMPARE(logLinesWith("ROT.JPG").first().text,
+             "✗ ROT.JPG on the drive no longer matches its recorded copy — not up to date; check the "
+             "archive to repair it");
 }
 
 // An older report form names the asset and the size itself.

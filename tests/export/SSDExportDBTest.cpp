@@ -99,7 +99,11 @@ void SSDExportDBTest::sizesSurviveExactly() {
 void SSDExportDBTest::recordReadBackKeepsEverything() {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     SSDExportDB db(dbPath());
-    db.recordExports({{QStringLiteral("A1"), 10, QStringLiteral("/Volumes/SSD/2019/03/a b.jpg")},
+    db.recordExports({{QStringLiteral("A1"),
+                       10,
+                       QStringLiteral("/Volumes/SSD/2019/03/a b.jpg"),
+                       {},
+                       QStringLiteral("LIBRARY-ID")},
                       {QStringLiteral("B2"), 20, {}}});
     const SSDExportRecord written = db.records().value(QStringLiteral("A1"));
     QCOMPARE(written.exportedAt.time().msec(), 0);
@@ -110,6 +114,7 @@ void SSDExportDBTest::recordReadBackKeepsEverything() {
     QCOMPARE(reread.records().value(QStringLiteral("A1")).path,
              QStringLiteral("/Volumes/SSD/2019/03/a b.jpg"));
     QVERIFY(reread.records().value(QStringLiteral("B2")).path.isEmpty());
+    QCOMPARE(reread.records().value(QStringLiteral("A1")).library, QStringLiteral("LIBRARY-ID"));
 }
 
 void SSDExportDBTest::wellFormedFilesLoad_data() {
@@ -163,6 +168,8 @@ void SSDExportDBTest::unreadableFilesAreKeptAside_data() {
         R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26Z"}})");
     QTest::newRow("impossible day") << QByteArray(
         R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-02-30T09:26:53Z"}})");
+    QTest::newRow("library not text")
+        << QByteArray(R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26:53Z","library":1}})");
     QTest::newRow("path not text") << QByteArray(
         R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26:53Z","path":7}})");
     QTest::newRow("key differs from uuid") << QByteArray(R"({"X":)" + good + "}");

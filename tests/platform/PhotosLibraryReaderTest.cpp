@@ -141,11 +141,18 @@ void PhotosLibraryReaderTest::authorization() {
 }
 
 void PhotosLibraryReaderTest::queriesReadTheLibraryWhenNeeded() {
-    PhotosLibraryReader reader(freshSample(), m_dataDir);
+    const QString library = freshSample();
+    PhotosLibraryReader reader(library, m_dataDir);
+    QVERIFY(reader.libraryIdentity().isEmpty()); // nothing read yet
     const Result<QList<AssetCollection>> albums = wait(reader.fetchAlbums());
     QVERIFY(albums.ok());
     QVERIFY(!albums->isEmpty());
     QVERIFY(reader.snapshot());
+    // The library's identity is the id its database keeps, wherever the folder is.
+    QVERIFY(LibraryFixtures::execute(library, QStringLiteral("UPDATE Z_METADATA SET Z_UUID = 'STORE-ID'")));
+    PhotosLibraryReader again(library, m_dataDir);
+    QVERIFY(wait(again.fetchAlbums()).ok());
+    QCOMPARE(again.libraryIdentity(), "STORE-ID");
 }
 
 void PhotosLibraryReaderTest::albums() {

@@ -72,9 +72,12 @@ public:
     void cancelRequest(RequestId id) override;
     QCoro::Task<Status> deleteAssets(QList<PhotoAsset> assets) override;
     QString bundlePath() const override { return bundle; }
+    QString libraryIdentity() const override { return identity; }
 
     // The folder the library claims as its own; none by default.
     QString bundle;
+    // The id the library keeps inside itself; none by default.
+    QString identity;
 
 private:
     const Asset *find(const PhotoAsset &asset) const;
