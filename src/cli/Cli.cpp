@@ -43,6 +43,8 @@ const QList<Command> &commands() {
          QStringLiteral(
              "delete [--library PATH] [rules] [--yes] [--include-google-only] [--check content|size]"),
          runDeleteCommand, true},
+        {QStringLiteral("verify"), QStringLiteral("verify [--library PATH] [--to DIR] [--repair]"),
+         runVerifyCommand},
         {QStringLiteral("history"), QStringLiteral("history [--json]"), runHistoryCommand},
         {QStringLiteral("google"), QStringLiteral("google connect|disconnect|status"), runGoogleCommand},
         {QStringLiteral("account"),

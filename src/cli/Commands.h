@@ -12,6 +12,7 @@ QCoro::Task<int> runAlbumsCommand(QStringList arguments);
 QCoro::Task<int> runSampleLibraryCommand(QStringList arguments);
 QCoro::Task<int> runExportCommand(QStringList arguments);
 QCoro::Task<int> runDeleteCommand(QStringList arguments);
+QCoro::Task<int> runVerifyCommand(QStringList arguments);
 QCoro::Task<int> runHistoryCommand(QStringList arguments);
 QCoro::Task<int> runGoogleCommand(QStringList arguments);
 QCoro::Task<int> runAccountCommand(QStringList arguments);

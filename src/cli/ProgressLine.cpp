@@ -34,10 +34,10 @@ QString runText(const OrvaneViewModel &engine) {
         parts << engine.downloadLabel();
     } else {
         parts << engine.progressLabel();
-        if (engine.batchPhase()) {
-            parts << engine.batchLabel() << QStringLiteral("%1 files").arg(engine.batchFileCount())
-                  << engine.batchSpeedLabel() << engine.batchETALabel();
-        }
+        if (engine.batchPhase())
+            parts << engine.batchLabel() << QStringLiteral("%1 files").arg(engine.batchFileCount());
+        // Reading copies back has a speed and a time left of its own, outside any tool run.
+        parts << engine.batchSpeedLabel() << engine.batchETALabel();
     }
     return joined(parts);
 }

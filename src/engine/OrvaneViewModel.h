@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ArchiveCheck.h"
 #include "engine/ArchiveRun.h"
 #include "engine/EngineTypes.h"
 #include "engine/Outcomes.h"
@@ -228,6 +229,14 @@ public:
     QCoro::Task<DeletionOutcome> startDeletion(bool fromGoogleWarning);
     QCoro::Task<DeletionOutcome> runDeletion(bool includeGoogleOnly, ScanSettings settings);
 
+    // Archive check (engine/ArchiveCheck): reads every copy the records name inside
+    // `folder` back against its digest and names each file missing, changed or unreadable,
+    // and every file there no record names; with `repair`, moves the damaged copies aside,
+    // exports exactly their assets again and proves them. While it runs `phase` is Running
+    // and progress, progressLabel, batchSpeedLabel and batchETALabel tell how far it is; the
+    // result is returned and signalled with archiveCheckFinished.
+    QCoro::Task<ArchiveCheckResult> checkArchive(QString folder, bool repair);
+
     // History
     void loadHistory();
     void saveHistory();
@@ -258,6 +267,7 @@ Q_SIGNALS:
     void logLineAppended(const LogLine &line);
     void scanFinished();
     void deletionFinished();
+    void archiveCheckFinished(const ArchiveCheckResult &result);
     void exportFinished();
 
     // The derived values' results changed. The cutoff moves with the age or its override;

@@ -1,4 +1,5 @@
 // The headless commands as a user runs them: the real `orvane` binary.
+#include "Files.h"
 #include "HttpsTestServer.h"
 #include "LibraryFixtures.h"
 #include "TestEnvironment.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void destinationInsideTheLibraryIsRefused_data();
     void destinationInsideTheLibraryIsRefused();
     void failuresEndInExitOne();
+    void verifyFindsAndRepairsDamage();
 };
 
 void CliTest::refusals_data() {
@@ -610,6 +612,28 @@ void CliTest::failuresEndInExitOne() {
     const Run badCheck = cli.run(QStringList{"delete", "--library", library, "--check", "quick"});
     QCOMPARE(badCheck.exitCode, 2);
     QCOMPARE(badCheck.err, "orvane: --check must be content or size, not \"quick\"\n");
+}
+
+// verify reads the archive back: 0 when every copy holds its bytes, 1 while one does not, 2
+// for a bad argument. Reading needs no library; --repair writes the damaged copy again.
+void CliTest::verifyFindsAndRepairsDamage() {
+    Cli cli;
+    const QStringList library{"--library", LibraryFixtures::writeSample(cli.dir.path())};
+    const QString dest = cli.dir.filePath("Archive");
+    QCOMPARE(cli.run(QStringList{"export", "--to", dest} + library + everything).exitCode, 0);
+    QCOMPARE(cli.run({"verify", "--bogus"}).exitCode, 2);
+    QCOMPARE(cli.run(QStringList{"verify"} + library).exitCode, 0); // where the last export went
+
+    const QString damaged = filesBelow(dest).first();
+    QByteArray bytes = readFile(dest + "/" + damaged);
+    bytes[0] = char(bytes.at(0) ^ 0x01);
+    writeFile(dest + "/" + damaged, bytes);
+    const Run found = cli.run({"verify", "--to", dest});
+    QCOMPARE(found.exitCode, 1);
+    QVERIFY2(found.out.contains("✗ Changed: " + damaged), qPrintable(found.out + found.err));
+    const Run repaired = cli.run(QStringList{"verify", "--repair", "--to", dest} + library);
+    QVERIFY2(repaired.exitCode == 0, qPrintable(repaired.out + repaired.err));
+    QCOMPARE(cli.run({"verify", "--to", dest}).exitCode, 0);
 }
 
 ORVANE_TEST_MAIN(CliTest)

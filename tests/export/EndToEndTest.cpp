@@ -12,6 +12,7 @@
 #include "platform/FileDigest.h"
 #include "platform/PhotosLibraryReader.h"
 #include "platform/Preferences.h"
+#include "support/Files.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void editsAreDeletedOnlyWithTheirRenderings();
     void originalOnDiskDecidesOverTheDatabaseSize();
     void deletionsCountOnTheArchiveThatProvedThem();
+    void damagedCopiesAreFoundAndRepaired();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -511,6 +513,65 @@ void EndToEndTest::deletionsCountOnTheArchiveThatProvedThem() {
     QCOMPARE(runs.at(0).deleted, 0);
     QCOMPARE(runs.at(1).destinationPath, first.dest);
     QCOMPARE(runs.at(1).deleted, deleted.deleted);
+}
+
+// A bit flipped on the drive (its time kept, so the tool finds the copy up to date) and a
+// copy removed: the archive check names both, an export no longer counts the flipped one
+// up to date, and a repair sets it aside, writes it again and proves it.
+void EndToEndTest::damagedCopiesAreFoundAndRepaired() {
+    SampleLibraryOptions options;
+    options.assetCount = 12;
+    options.withCloudOnly = false;
+    Archive archive(options);
+    archive.scanned();
+    archive.exportAll();
+    QCOMPARE(archive.engine->errorCount(), 0);
+    QList<SSDExportRecord> records = archive.ssdDB.records().values();
+    std::sort(records.begin(), records.end(),
+              [](const SSDExportRecord &a, const SSDExportRecord &b) { return a.path < b.path; });
+    qint64 recordedFiles = 0;
+    for (const SSDExportRecord &record : records)
+        recordedFiles += record.files.size();
+    const QString flipped = records.at(0).path;
+    const QString removed = records.at(1).path;
+    const QByteArray archived = readFile(flipped);
+    const QDateTime modified = QFileInfo(flipped).lastModified();
+    QByteArray damaged = archived;
+    damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x10);
+    writeFile(flipped, damaged);
+    QFile touched(flipped);
+    QVERIFY(touched.open(QIODevice::ReadWrite) &&
+            touched.setFileTime(modified, QFileDevice::FileModificationTime));
+    touched.close();
+    QVERIFY(QFile::remove(removed));
+
+    OrvaneViewModel &engine = archive.scanned();
+    ArchiveCheckResult found = QCoro::waitFor(engine.checkArchive(archive.dest, false));
+    QCOMPARE(found.damage, (QList<ArchiveDamage>{{ArchiveDamage::Changed, flipped, records.at(0).uuid, {}},
+                                                 {ArchiveDamage::Missing, removed, records.at(1).uuid, {}}}));
+    QVERIFY(!found.allProven());
+
+    // The tool judges the flipped copy by its size and time; the export reads it back.
+    archive.exportAll();
+    QCOMPARE(engine.skippedCount(), recordedFiles - 2);
+    QCOMPARE(engine.exportedCount(), 1); // the removed copy, written again
+    QCOMPARE(engine.errorCount(), 1);
+
+    const ArchiveCheckResult repaired = QCoro::waitFor(engine.checkArchive(archive.dest, true));
+    QVERIFY2(repaired.allProven(), qPrintable(archive.log().join('\n')));
+    QCOMPARE(repaired.repaired, QStringList{records.at(0).uuid});
+    QCOMPARE(readFile(flipped), archived);
+    QStringList setAside;
+    QDirIterator aside(archive.dest + "/Set aside by Orvane", QDir::Files, QDirIterator::Subdirectories);
+    while (aside.hasNext())
+        setAside.append(aside.next());
+    QCOMPARE(setAside.size(), 1);
+    QVERIFY(setAside.first().endsWith(QDir(archive.dest).relativeFilePath(flipped)));
+    QCOMPARE(readFile(setAside.first()), damaged); // never overwritten
+
+    const ArchiveCheckResult after = QCoro::waitFor(engine.checkArchive(archive.dest, false));
+    QVERIFY(after.allProven());
+    QVERIFY(after.damage.isEmpty() && after.unrecorded.isEmpty());
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)

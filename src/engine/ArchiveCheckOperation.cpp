@@ -1,0 +1,33 @@
+// The engine's archive check: handed to ArchiveCheck, which reaches back only through the
+// export host.
+#include "engine/ArchiveCheck.h"
+#include "engine/OrvaneViewModel.h"
+
+#include <QPointer>
+
+QCoro::Task<ArchiveCheckResult> OrvaneViewModel::checkArchive(QString folder, bool repair) {
+    QPointer<OrvaneViewModel> self(this);
+    setPhase(AppPhase::Running);
+    setProgress(0);
+    setProgressLabel(QString());
+    clearCancellation();
+    // A repair runs the export tool.
+    if (repair) {
+        co_await installEngineIfNeeded();
+        if (!self)
+            co_return ArchiveCheckResult{};
+    }
+    ArchiveCheck check(*this);
+    const ArchiveCheckResult result = co_await check.run(folder, repair);
+    if (!self)
+        co_return result;
+    setBatchSpeedLabel(QString());
+    setBatchETALabel(QString());
+    clearCancellation();
+    setProgress(1.0);
+    setProgressLabel(result.allProven() ? QStringLiteral("Archive proven")
+                                        : QStringLiteral("Archive damaged"));
+    setPhase(AppPhase::Done);
+    Q_EMIT archiveCheckFinished(result);
+    co_return result;
+}

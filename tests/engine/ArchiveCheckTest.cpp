@@ -1,0 +1,142 @@
+#include "EngineFixture.h"
+#include "TestEnvironment.h"
+#include "platform/FileDigest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// An archive folder with real files and the drive records that name them.
+struct CheckFixture : EngineFixture {
+    QString archive = dir.filePath("Archive");
+
+    CheckFixture() { QDir().mkpath(archive + "/2020/May"); }
+
+    // Writes a copy under the archive and records it for `uuid`, with its digest unless
+    // the record is one made before digests.
+    QString addCopy(const QString &uuid, const QString &relative, const QByteArray &bytes,
+                    bool withDigest = true) {
+        const QString path = archive + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        const QString digest = withDigest ? *sha256OfFile(path) : QString();
+        ssdDB.recordExports(
+            {{uuid, bytes.size(), path,
+              withDigest ? QList<RecordFile>{{path, bytes.size(), digest}} : QList<RecordFile>{}}});
+        return path;
+    }
+
+    ArchiveCheckResult check(const QString &folder, bool repair = false) {
+        return QCoro::waitFor(engine->checkArchive(folder, repair));
+    }
+};
+
+// Rewrites a file's bytes at the same size, keeping its modification time, as a bit
+// flip on the drive would.
+void flipAByte(const QString &path) {
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    QByteArray bytes = file.readAll();
+    bytes[0] = char(bytes[0] ^ 0x01);
+    file.seek(0);
+    file.write(bytes);
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+class ArchiveCheckTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void namesEveryDamagedAndUnrecordedFile();
+    void intactArchiveIsProven();
+    void missingArchiveChecksNothing();
+};
+
+void ArchiveCheckTest::namesEveryDamagedAndUnrecordedFile() {
+    CheckFixture f;
+    f.addCopy("INTACT", "2020/May/IMG_1.JPG", "intact bytes");
+    const QString gone = f.addCopy("GONE", "2020/May/IMG_2.JPG", "gone bytes");
+    const QString flipped = f.addCopy("FLIPPED", "2020/May/IMG_3.JPG", "flipped bytes");
+    const QString cut = f.addCopy("CUT", "2020/May/IMG_4.JPG", "truncated bytes");
+    f.addCopy("OLD", "2020/May/IMG_5.JPG", "recorded before digests", false);
+    // Elsewhere: another archive's copies are not this one's business.
+    const QString other = f.dir.filePath("Other/IMG_6.JPG");
+    QDir().mkpath(QFileInfo(other).path());
+    f.ssdDB.recordExports({{"ELSEWHERE", 5, other, {{other, 5, "digest"}}}});
+    QFile::remove(gone);
+    flipAByte(flipped);
+    QFile(cut).resize(3);
+    QFile stray(f.archive + "/2020/May/stray.jpg");
+    stray.open(QIODevice::WriteOnly);
+    stray.write("no record names me");
+    stray.close();
+    QDir().mkpath(f.archive + "/Set aside by Orvane/earlier");
+    QFile::copy(f.archive + "/2020/May/IMG_1.JPG", f.archive + "/Set aside by Orvane/earlier/IMG_1.JPG");
+
+    f.makeEngine();
+    const ArchiveCheckResult result = f.check(f.archive);
+    QCOMPARE(result.filesChecked, 5);
+    QCOMPARE(result.filesProven, 2);
+    QCOMPARE(result.provenBySizeOnly, 1);
+    QCOMPARE(result.damage, (QList<ArchiveDamage>{{ArchiveDamage::Missing, gone, "GONE", {}},
+                                                  {ArchiveDamage::Changed, flipped, "FLIPPED", {}},
+                                                  {ArchiveDamage::Changed, cut, "CUT", {}}}));
+    QCOMPARE(result.unrecorded, QStringList{"2020/May/stray.jpg"});
+    QVERIFY(!result.allProven());
+    const QStringList log = f.logTexts();
+    for (const QString &line :
+         QStringList{"✗ Missing: 2020/May/IMG_2.JPG", "✗ Changed: 2020/May/IMG_3.JPG",
+                     "✗ Changed: 2020/May/IMG_4.JPG", "⚠ Not in any record: 2020/May/stray.jpg"})
+        QVERIFY2(log.contains(line), qPrintable(log.join('\n')));
+    QCOMPARE(log.last(), "✗ Archive damaged — 2 of 5 files proven (0.00 GB), 1 by size only; 1 missing, 2 "
+                         "changed, 0 unreadable; 1 file(s) no record names");
+    QCOMPARE(f.engine->logLines().last().colour, LogColour::Red);
+    QCOMPARE(f.engine->phase(), AppPhase::Done);
+}
+
+void ArchiveCheckTest::intactArchiveIsProven() {
+    CheckFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.addCopy(QString("A%1").arg(i), QString("2020/May/IMG_%1.JPG").arg(i), QByteArray(1000 + i, 'x'));
+    f.makeEngine();
+    QStringList labels;
+    connect(f.engine.get(), &OrvaneViewModel::progressLabelChanged, this,
+            [&] { labels.append(f.engine->progressLabel()); });
+    QList<ArchiveCheckResult> signalled;
+    connect(f.engine.get(), &OrvaneViewModel::archiveCheckFinished, this,
+            [&](const ArchiveCheckResult &result) { signalled.append(result); });
+    const ArchiveCheckResult result = f.check(f.archive);
+    QVERIFY(result.allProven());
+    QCOMPARE(result.filesProven, 3);
+    QCOMPARE(result.bytesProven, 3003);
+    QCOMPARE(f.logTexts().last(), "✓ Archive proven — 3 of 3 files proven (0.00 GB)");
+    QCOMPARE(f.engine->logLines().last().colour, LogColour::Green);
+    QVERIFY2(labels.contains("Checking 3 of 3 files (0.00 of 0.00 GB)…"), qPrintable(labels.join('|')));
+    QCOMPARE(f.engine->progressLabel(), "Archive proven");
+    QCOMPARE(signalled.size(), 1);
+    QCOMPARE(signalled.first().filesProven, 3);
+}
+
+void ArchiveCheckTest::missingArchiveChecksNothing() {
+    CheckFixture f;
+    f.addCopy("A", "2020/May/IMG_1.JPG", "bytes");
+    QDir(f.archive).removeRecursively();
+    f.makeEngine();
+    const ArchiveCheckResult result = f.check(f.archive);
+    QVERIFY(result.archiveMissing);
+    QVERIFY(!result.allProven());
+    QCOMPARE(
+        f.logTexts().last(),
+        QString("✗ The archive folder %1 is missing or not mounted — nothing was checked.").arg(f.archive));
+}
+
+ORVANE_TEST_MAIN(ArchiveCheckTest)
+#include "ArchiveCheckTest.moc"
