@@ -1,5 +1,6 @@
 #include "engine/ArchiveCheck.h"
 
+#include "export/ArchiveIdentity.h"
 #include "export/ExportHost.h"
 #include "export/OsxphotosBatch.h"
 #include "platform/AssetUUID.h"
@@ -136,17 +137,24 @@ QCoro::Task<ArchiveCheckResult> ArchiveCheck::run(QString archive, bool repair) 
     co_return result;
 }
 
-// Every file the drive records name below the archive, with the asset it belongs to.
+// Every file the drive records name in the archive, with the asset it belongs to: those
+// of records made for this archive (by its id, wherever it was mounted then) and, for
+// records older than archive ids, those below its folder.
 QList<ArchiveCheck::RecordedFile> ArchiveCheck::recordedFiles(const QString &archive) const {
     const ArchiveRoot root(archive);
+    const Result<std::optional<QString>> marker = ArchiveIdentity::read(root.path());
+    const QString id = marker && *marker ? **marker : QString();
     QList<RecordedFile> files;
     for (const SSDExportRecord &record : m_host.ssdExportDB().records()) {
+        if (!record.archiveId.isEmpty() && record.archiveId != id)
+            continue;
         // Records made before every file was kept name the main original's copy only.
         const QList<RecordFile> named =
             record.files.isEmpty() ? QList<RecordFile>{{record.path, record.fileSize, {}}} : record.files;
         for (const RecordFile &file : named) {
-            if (QDir::isAbsolutePath(file.path) && !root.relative(file.path).isEmpty())
-                files.append({{file.path, file.fileSize, file.sha256}, record.uuid});
+            const QString path = ArchiveIdentity::relocated(file.path, record.archiveRoot, root.path());
+            if (QDir::isAbsolutePath(path) && !root.relative(path).isEmpty())
+                files.append({{path, file.fileSize, file.sha256}, record.uuid});
         }
     }
     std::sort(files.begin(), files.end(),

@@ -1,6 +1,7 @@
 #include "engine/DeletionVerifier.h"
 
 #include "engine/EngineTypes.h"
+#include "export/ArchiveIdentity.h"
 #include "export/MainOriginalFile.h"
 #include "export/SSDExportDB.h"
 #include "google/GooglePhotosUploadDB.h"
@@ -40,6 +41,36 @@ DeletionVerifier::DeletionVerifier(const SSDExportDB &drive, const GooglePhotosU
     , m_google(google)
     , m_scope(std::move(scope)) {
     m_archiveAvailable = m_scope.archiveFolder.isEmpty() || QFileInfo(m_scope.archiveFolder).isDir();
+    QStringList folders = m_scope.knownArchives;
+    folders.prepend(m_scope.archiveFolder);
+    for (const QString &folder : std::as_const(folders)) {
+        const Result<std::optional<QString>> id = ArchiveIdentity::read(folder);
+        if (!folder.isEmpty() && id && *id && !m_archiveRoots.contains(**id))
+            m_archiveRoots.insert(**id, folder);
+    }
+}
+
+// The folder the record's archive is in now: a known folder holding its marker, else the
+// folder it was written to when that still holds it.
+QString DeletionVerifier::currentRootOf(const SSDExportRecord &record) const {
+    if (const auto known = m_archiveRoots.constFind(record.archiveId); known != m_archiveRoots.constEnd())
+        return known.value();
+    const Result<std::optional<QString>> id = ArchiveIdentity::read(record.archiveRoot);
+    const QString root = id && *id == record.archiveId ? record.archiveRoot : QString();
+    m_archiveRoots.insert(record.archiveId, root);
+    return root;
+}
+
+// The record with its files where its archive is now.
+SSDExportRecord DeletionVerifier::located(const SSDExportRecord &record) const {
+    const QString root = record.archiveId.isEmpty() ? QString() : currentRootOf(record);
+    if (root.isEmpty())
+        return record;
+    SSDExportRecord moved = record;
+    moved.path = ArchiveIdentity::relocated(record.path, record.archiveRoot, root);
+    for (RecordFile &file : moved.files)
+        file.path = ArchiveIdentity::relocated(file.path, record.archiveRoot, root);
+    return moved;
 }
 
 bool DeletionVerifier::archiveInsideLibrary() const {
@@ -54,6 +85,10 @@ bool DeletionVerifier::insideAnArchive(const QString &path) const {
     QStringList archives = m_scope.knownArchives;
     if (!m_scope.archiveFolder.isEmpty())
         archives.append(m_scope.archiveFolder);
+    for (const QString &root : std::as_const(m_archiveRoots)) {
+        if (!root.isEmpty())
+            archives.append(root);
+    }
     return archives.isEmpty() || std::any_of(archives.begin(), archives.end(), [&](const QString &archive) {
                return liesWithin(path, archive);
            });
@@ -87,13 +122,14 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
     DriveCopies copies;
     const QList<AssetResource> raws = rawOriginals(resources);
     const QList<AssetResource> edits = renderings(resources);
-    const auto record = m_drive.records().constFind(assetUUID(asset.localIdentifier));
+    const auto found = m_drive.records().constFind(assetUUID(asset.localIdentifier));
+    const std::optional<SSDExportRecord> record =
+        found == m_drive.records().constEnd() ? std::nullopt : std::optional(located(*found));
     // A record made from another library (a copy of this one, say) says nothing of these
     // files, however alike their identifiers.
-    const bool otherLibrary = record != m_drive.records().constEnd() && !record->library.isEmpty() &&
-                              !m_scope.libraryIdentity.isEmpty() &&
+    const bool otherLibrary = record && !record->library.isEmpty() && !m_scope.libraryIdentity.isEmpty() &&
                               record->library != m_scope.libraryIdentity;
-    if (record == m_drive.records().constEnd() || otherLibrary) {
+    if (!record || otherLibrary) {
         copies.recorded = otherLibrary; // named with the reason, not as never exported
         copies.rawsProven = raws.isEmpty();
         copies.editsProven = edits.isEmpty();
@@ -132,6 +168,8 @@ DeletionVerifier::DriveCopies DeletionVerifier::driveCopies(const PhotoAsset &as
         isCopyOfOriginal(QFileInfo(main.path).fileName(), original->originalFilename);
     if (record->fileSize != originalSize(asset, size, resources) || record->path.isEmpty())
         copies.reason = QStringLiteral("the record does not match the library's original");
+    else if (!record->archiveId.isEmpty() && currentRootOf(*record).isEmpty())
+        copies.reason = QStringLiteral("the archive holding its copy is not available");
     else if (!namedAsOriginal)
         copies.reason = QStringLiteral("the recorded copy is named after another original");
     else if (!insideAnArchive(main.path))

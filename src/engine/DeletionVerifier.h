@@ -3,11 +3,13 @@
 #include "platform/JsonRecordCodec.h"
 #include "platform/PhotoLibrary.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class SSDExportDB;
+struct SSDExportRecord;
 class GooglePhotosUploadDB;
 
 // How far the proof of a copy on the drive goes before deletion: the bytes of every file
@@ -74,10 +76,15 @@ private:
     DriveCopies driveCopies(const PhotoAsset &asset, qint64 size,
                             const QList<AssetResource> &resources) const;
     bool insideAnArchive(const QString &path) const;
+    QString currentRootOf(const SSDExportRecord &record) const;
+    SSDExportRecord located(const SSDExportRecord &record) const;
     bool fileStillThere(const RecordFile &file) const;
 
     const SSDExportDB &m_drive;
     const GooglePhotosUploadDB &m_google;
     DeletionScope m_scope;
     bool m_archiveAvailable = true;
+    // Where each archive, by its id, is now: among the folders known, or where its records
+    // say it was; empty when it is nowhere to be found.
+    mutable QHash<QString, QString> m_archiveRoots;
 };

@@ -2,6 +2,7 @@
 // subsystem, which reaches back only through the host interfaces.
 #include "engine/OrvaneViewModel.h"
 
+#include "export/ArchiveIdentity.h"
 #include "export/EngineInstaller.h"
 #include "export/EngineLocations.h"
 #include "export/ExportRun.h"
@@ -22,6 +23,21 @@ namespace {
 
 QCoro::Task<ExportOutcome> notStarted() {
     co_return ExportOutcome{};
+}
+
+// A folder inside another archive, or one holding another archive, would mix two archives'
+// copies under one id: the line that refuses it, or none.
+QString archiveMixRefusal(const QString &destination) {
+    const QString other = ArchiveIdentity::foreignArchiveAround(destination);
+    if (other.isEmpty())
+        return {};
+    const bool inside = QDir::cleanPath(QFileInfo(destination).absoluteFilePath()).startsWith(other + '/');
+    return (inside ? QStringLiteral(
+                         "✗ The destination %1 lies inside the archive %2 — choose that archive's own "
+                         "folder or one outside it.")
+                   : QStringLiteral("✗ The destination %1 holds the archive %2 — choose that archive's own "
+                                    "folder or one outside it."))
+        .arg(destination, other);
 }
 
 } // namespace
@@ -47,6 +63,23 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
         setProgressLabel(QStringLiteral("Export refused — destination inside the Photos library"));
         Q_EMIT exportFinished();
         return notStarted();
+    }
+    if (m_exportDestination == ExportDestination::LocalFolder) {
+        const QString destination = m_destinationURL.toLocalFile();
+        if (const QString refusal = archiveMixRefusal(destination); !refusal.isEmpty()) {
+            appendLog(refusal, LogColour::Red);
+            setProgressLabel(QStringLiteral("Export refused — another archive in the way"));
+            Q_EMIT exportFinished();
+            return notStarted();
+        }
+        // The archive is known by its marker from its first export on.
+        if (QFileInfo(destination).isDir()) {
+            if (const Result<QString> id = ArchiveIdentity::ensure(destination); !id)
+                appendLog(
+                    QStringLiteral("⚠ The archive could not be marked (%1): it is known by its path only.")
+                        .arg(id.error().message),
+                    LogColour::Orange);
+        }
     }
     setExportedDestinationURL(m_destinationURL);
     Preferences().setValue(PreferenceKeys::exportedDestinationPath, m_destinationURL.toLocalFile());

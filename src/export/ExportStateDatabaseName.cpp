@@ -15,6 +15,10 @@ QString exportStateDatabaseFileName(const QString &destinationPath) {
     return QStringLiteral("exportdb-%1.db").arg(magnitude);
 }
 
+QString archiveExportStateDatabaseFileName(const QString &archiveId) {
+    return QStringLiteral("exportdb-%1.db").arg(archiveId);
+}
+
 QString googleExportStateDatabaseFileName() {
     return QStringLiteral("exportdb-google.db");
 }

@@ -7,6 +7,10 @@
 // path over its Unicode scalars. Every run to the same path reuses the same file.
 QString exportStateDatabaseFileName(const QString &destinationPath);
 
+// "exportdb-<id>.db": the export state database of the archive with that id, wherever
+// the archive is mounted and whatever its folder is called.
+QString archiveExportStateDatabaseFileName(const QString &archiveId);
+
 // The one export state database of every Google Photos run: each run writes to a new
 // temporary folder, and a database per folder would be left behind by every run.
 QString googleExportStateDatabaseFileName();

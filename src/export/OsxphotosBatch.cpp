@@ -1,5 +1,6 @@
 #include "export/OsxphotosBatch.h"
 
+#include "export/ArchiveIdentity.h"
 #include "export/CopyProof.h"
 #include "export/EngineLocations.h"
 #include "export/ExportHost.h"
@@ -82,6 +83,18 @@ public:
     const QString uuidListPath = temporaryFilePath(QStringLiteral("ov-uuids-"), QStringLiteral(".txt"));
 };
 
+// An archive exported before it had an id keeps what the tool knows of it: its state,
+// named after the folder's path then, takes the id's name (with the files SQLite keeps
+// beside it).
+void adoptStateNamedByPath(const QString &byPath, const QString &byId) {
+    if (QFileInfo::exists(byId) || !QFileInfo::exists(byPath))
+        return;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(byPath + suffix))
+            QFile::rename(byPath + suffix, byId + suffix);
+    }
+}
+
 QString batchLabel(const QString &description) {
     return description.isEmpty() ? QStringLiteral("Writing to destination")
                                  : QStringLiteral("Exporting ") + description;
@@ -101,6 +114,10 @@ QCoro::Task<BatchResult> OsxphotosBatch::run(BatchRequest request) {
     // The tool runs in a folder of its own: every path it is given is absolute.
     m_destination = QDir::cleanPath(QFileInfo(request.destination).absoluteFilePath());
     m_forGooglePhotos = request.forGooglePhotos;
+    // An archive known by its marker; an unmarked or unreadable one by its path alone.
+    if (const Result<std::optional<QString>> id = ArchiveIdentity::read(m_destination);
+        !m_forGooglePhotos && id && *id)
+        m_archiveId = **id;
     const QList<PhotoAsset> &assets =
         request.assets.isEmpty() ? m_host.runFields().eligibleAssets : request.assets;
     for (const PhotoAsset &asset : assets)
@@ -159,8 +176,12 @@ QString OsxphotosBatch::prepareExportState() {
     const QString engineDirectory = EngineLocations::engineDirectory();
     QDir().mkpath(engineDirectory);
     const QString path = engineDirectory + QLatin1Char('/') +
-                         (m_forGooglePhotos ? googleExportStateDatabaseFileName()
-                                            : exportStateDatabaseFileName(m_destination));
+                         (m_forGooglePhotos       ? googleExportStateDatabaseFileName()
+                          : m_archiveId.isEmpty() ? exportStateDatabaseFileName(m_destination)
+                                                  : archiveExportStateDatabaseFileName(m_archiveId));
+    if (!m_forGooglePhotos && !m_archiveId.isEmpty())
+        adoptStateNamedByPath(engineDirectory + QLatin1Char('/') + exportStateDatabaseFileName(m_destination),
+                              path);
     if (const std::optional<LogLine> notice = setAsideUnusableExportState(path))
         m_host.appendLog(notice->text, notice->colour);
     return path;
@@ -329,8 +350,13 @@ QCoro::Task<BatchResult> OsxphotosBatch::recordReport(QList<ExportReportRow> row
         entries = std::move(proven.entries);
     }
     const QString library = m_host.library().libraryIdentity();
-    for (SSDExportDB::Entry &entry : entries)
+    for (SSDExportDB::Entry &entry : entries) {
         entry.library = library;
+        if (!m_archiveId.isEmpty()) {
+            entry.archiveId = m_archiveId;
+            entry.archiveRoot = m_destination;
+        }
+    }
     m_host.ssdExportDB().recordExports(entries);
     // An asset whose RAW is missing is recorded with its JPEG, but is not archived whole.
     result.assetsArchived =

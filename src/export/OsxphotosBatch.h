@@ -64,6 +64,8 @@ private:
     ExportHost &m_host;
     QString m_destination;
     QString m_exportStatePath;
+    // The id in the destination's archive marker; empty when it has none.
+    QString m_archiveId;
     bool m_forGooglePhotos = false;
     // The run's eligible assets by their key.
     QHash<QString, PhotoAsset> m_eligibleByUuid;

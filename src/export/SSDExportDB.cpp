@@ -17,7 +17,7 @@ void SSDExportDB::recordExports(const QList<Entry> &entries) {
     batch.reserve(entries.size());
     for (const Entry &entry : entries)
         batch.append({entry.uuid, entry.fileSize, JsonRecordCodec::currentTimestamp(), entry.path,
-                      entry.files, entry.library});
+                      entry.files, entry.library, entry.archiveId, entry.archiveRoot});
     // A record the file could not take stays in memory for this run; the file keeps what it had.
     std::ignore = m_store.store(batch);
 }

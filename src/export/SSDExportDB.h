@@ -22,6 +22,11 @@ struct SSDExportRecord {
     // The identity of the Photos library the asset came from: the record proves an asset
     // of that library only. Absent from older records.
     QString library = {};
+    // The archive the files went to, known by the id in its marker, and its folder then:
+    // the files are found below that archive wherever it is mounted now. Absent from older
+    // records.
+    QString archiveId = {};
+    QString archiveRoot = {};
 
     bool operator==(const SSDExportRecord &) const = default;
 };
@@ -45,6 +50,8 @@ public:
         QString path;
         QList<RecordFile> files = {};
         QString library = {};
+        QString archiveId = {};
+        QString archiveRoot = {};
     };
     // Adds or replaces a record per entry, then rewrites the whole file; a failed write
     // leaves the records in memory only.

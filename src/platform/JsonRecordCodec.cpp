@@ -16,6 +16,9 @@ const QString pathKey = QStringLiteral("path");
 const QString filesKey = QStringLiteral("files");
 const QString sha256Key = QStringLiteral("sha256");
 const QString libraryKey = QStringLiteral("library");
+const QString archiveKey = QStringLiteral("archive");
+const QString idKey = QStringLiteral("id");
+const QString rootKey = QStringLiteral("root");
 
 std::optional<RecordFile> decodeFile(const QJsonValue &value) {
     if (!value.isObject())
@@ -84,6 +87,15 @@ std::optional<RecordFields> decodeRecord(const QJsonValue &value, const RecordLa
             return std::nullopt;
         fields.library = library.toString();
     }
+    if (layout.keepsPath && object.contains(archiveKey)) {
+        const QJsonObject archive = object.value(archiveKey).toObject();
+        const QJsonValue id = archive.value(idKey);
+        const QJsonValue root = archive.value(rootKey);
+        if (!id.isString() || !root.isString())
+            return std::nullopt;
+        fields.archiveId = id.toString();
+        fields.archiveRoot = root.toString();
+    }
     return fields;
 }
 
@@ -103,6 +115,8 @@ QByteArray encode(const QList<RecordFields> &records, const RecordLayout &layout
             object.insert(filesKey, encodeFiles(fields.files));
         if (layout.keepsPath && !fields.library.isEmpty())
             object.insert(libraryKey, fields.library);
+        if (layout.keepsPath && !fields.archiveId.isEmpty())
+            object.insert(archiveKey, QJsonObject{{idKey, fields.archiveId}, {rootKey, fields.archiveRoot}});
         top.insert(fields.uuid, object);
     }
     return QJsonDocument(top).toJson(QJsonDocument::Compact);

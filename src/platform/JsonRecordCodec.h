@@ -30,12 +30,15 @@ struct RecordFields {
     QList<RecordFile> files = {};
     // The identity of the Photos library the asset was exported from; empty when unknown.
     QString library = {};
+    // The archive the files went to: its id and its folder at the time; empty when unknown.
+    QString archiveId = {};
+    QString archiveRoot = {};
 };
 
 // Which members a database's records carry besides "uuid" and "fileSize".
 struct RecordLayout {
     QLatin1String dateKey;
-    bool keepsPath = false; // "path", "files" and "library"
+    bool keepsPath = false; // "path", "files", "library" and "archive"
 };
 
 // The stored form: one compact JSON object whose members are keyed by uuid. Dates are

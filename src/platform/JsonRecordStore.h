@@ -52,6 +52,8 @@ private:
             fields.path = record.path;
             fields.files = record.files;
             fields.library = record.library;
+            fields.archiveId = record.archiveId;
+            fields.archiveRoot = record.archiveRoot;
         }
         return fields;
     }
@@ -65,6 +67,8 @@ private:
             record.path = fields.path;
             record.files = fields.files;
             record.library = fields.library;
+            record.archiveId = fields.archiveId;
+            record.archiveRoot = fields.archiveRoot;
         }
         return record;
     }

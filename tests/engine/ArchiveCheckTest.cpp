@@ -58,6 +58,8 @@ private Q_SLOTS:
     void namesEveryDamagedAndUnrecordedFile();
     void intactArchiveIsProven();
     void missingArchiveChecksNothing();
+    void exportBesideAnotherArchiveIsRefused_data();
+    void exportBesideAnotherArchiveIsRefused();
 };
 
 void ArchiveCheckTest::namesEveryDamagedAndUnrecordedFile() {
@@ -136,6 +138,44 @@ void ArchiveCheckTest::missingArchiveChecksNothing() {
     QCOMPARE(
         f.logTexts().last(),
         QString("✗ The archive folder %1 is missing or not mounted — nothing was checked.").arg(f.archive));
+}
+
+// One archive per folder: a destination inside another archive, or holding one, is
+// refused in one line (the archive's own folder is exported to again end to end).
+void ArchiveCheckTest::exportBesideAnotherArchiveIsRefused_data() {
+    QTest::addColumn<QString>("marked");      // the folder holding an archive's marker
+    QTest::addColumn<QString>("destination"); // where the export is asked to go
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("inside another archive") << "Archive"
+                                            << "Archive/2020"
+                                            << "✗ The destination %2 lies inside the archive %1 — choose "
+                                               "that archive's own folder or one outside it.";
+    QTest::newRow("holding another archive")
+        << "Drive/Archive"
+        << "Drive"
+        << "✗ The destination %2 holds the archive %1 — choose that archive's own folder or one outside it.";
+}
+
+void ArchiveCheckTest::exportBesideAnotherArchiveIsRefused() {
+    QFETCH(QString, marked);
+    QFETCH(QString, destination);
+    QFETCH(QString, refusal);
+    CheckFixture f;
+    QDir().mkpath(f.dir.filePath(marked));
+    QDir().mkpath(f.dir.filePath(destination));
+    QFile marker(f.dir.filePath(marked + "/.orvane-archive"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write(R"({"archiveId":"OTHER-ARCHIVE"})");
+    marker.close();
+    f.library.addAsset("A", MediaType::Image, "2001-01-01T00:00:00Z", 10, true);
+    OrvaneViewModel &engine = f.makeEngine();
+    engine.setProtectAllAlbums(false);
+    f.scan();
+    engine.setDestinationURL(QUrl::fromLocalFile(f.dir.filePath(destination)));
+    engine.startExport();
+    QCOMPARE(f.logTexts().last(), refusal.arg(f.dir.filePath(marked), f.dir.filePath(destination)));
+    QVERIFY(engine.phase() != AppPhase::Running);
+    QVERIFY(!QFileInfo::exists(f.dir.filePath(destination + "/.orvane-archive")));
 }
 
 ORVANE_TEST_MAIN(ArchiveCheckTest)

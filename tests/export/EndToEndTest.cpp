@@ -155,6 +155,8 @@ private Q_SLOTS:
     void originalOnDiskDecidesOverTheDatabaseSize();
     void deletionsCountOnTheArchiveThatProvedThem();
     void damagedCopiesAreFoundAndRepaired();
+    void archiveIsKnownByItsMarker_data();
+    void archiveIsKnownByItsMarker();
 };
 
 void EndToEndTest::exportThenDeleteVerified() {
@@ -572,6 +574,50 @@ void EndToEndTest::damagedCopiesAreFoundAndRepaired() {
     const ArchiveCheckResult after = QCoro::waitFor(engine.checkArchive(archive.dest, false));
     QVERIFY(after.allProven());
     QVERIFY(after.damage.isEmpty() && after.unrecorded.isEmpty());
+}
+
+// The same archive reached through a link or after its folder was renamed (a drive mounted
+// under another name): its records follow it, and nothing is copied twice.
+void EndToEndTest::archiveIsKnownByItsMarker_data() {
+    QTest::addColumn<bool>("renamed");     // else reached through a link
+    QTest::addColumn<bool>("deleteAfter"); // else exported again
+    QTest::newRow("through a link, exported again") << false << false;
+    QTest::newRow("renamed, exported again") << true << false;
+    QTest::newRow("renamed, deleted from") << true << true;
+}
+
+void EndToEndTest::archiveIsKnownByItsMarker() {
+    QFETCH(bool, renamed);
+    QFETCH(bool, deleteAfter);
+    SampleLibraryOptions options;
+    options.assetCount = 12;
+    options.withCloudOnly = false;
+    Archive archive(options);
+    archive.scanned();
+    archive.exportAll();
+    const QStringList written = archive.filesOnDrive();
+    QVERIFY(QFileInfo::exists(archive.dest + "/.orvane-archive"));
+    const QString elsewhere = archive.dir.filePath("Elsewhere");
+    QVERIFY(renamed ? QDir().rename(archive.dest, elsewhere) : QFile::link(archive.dest, elsewhere));
+    archive.dest = elsewhere;
+
+    OrvaneViewModel &engine = archive.scanned();
+    const ArchiveCheckResult checked = QCoro::waitFor(engine.checkArchive(elsewhere, false));
+    QVERIFY2(checked.allProven() && checked.filesProven == written.size(),
+             qPrintable(archive.log().join('\n')));
+    if (deleteAfter) {
+        engine.setExportedDestinationURL(QUrl::fromLocalFile(elsewhere));
+        engine.setExportVerified(true);
+        QCoro::waitFor(engine.startDeletion(false));
+        QVERIFY2(
+            archive.log().contains(QStringLiteral("✓ Deleted %1 items. iCloud storage will update shortly.")
+                                       .arg(engine.eligibleAssets.size())),
+            qPrintable(archive.log().join('\n')));
+        return;
+    }
+    archive.exportAll();
+    QCOMPARE(engine.exportedCount(), 0);
+    QCOMPARE(archive.filesOnDrive(), written); // no " (1)" copies beside the first ones
 }
 
 ORVANE_TEST_MAIN(EndToEndTest)

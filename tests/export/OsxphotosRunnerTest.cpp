@@ -112,6 +112,7 @@ private Q_SLOTS:
     void identifiersOnTheCommandLineWhenTheListCannotBeWritten();
     void missingTemporaryFolderFallsBackToTheDataFolder();
     void googleRunsShareOneExportStateDatabase();
+    void exportStateFollowsTheArchiveId();
     void unusableExportStateDatabaseIsSetAside();
     void noIdentifiersStartsNothing_data();
     void noIdentifiersStartsNothing();
@@ -253,6 +254,26 @@ void OsxphotosRunnerTest::googleRunsShareOneExportStateDatabase() {
     QCOMPARE(m_tool->arguments().mid(2, 2), (QStringList{"--update", "--skip-edited"}));
     QCOMPARE(m_tool->arguments().mid(15, 2),
              (QStringList{"--exportdb", EngineLocations::engineDirectory() + "/exportdb-google.db"}));
+}
+
+// A marked archive's state is named after its id, wherever it is mounted; the state an
+// archive had before it was marked, named after its path, is taken over with it.
+void OsxphotosRunnerTest::exportStateFollowsTheArchiveId() {
+    m_tool->install("exit 0");
+    writeFile(m_dest + "/.orvane-archive", R"({"archiveId":"ARCHIVE-ID"})");
+    const QString byPath = EngineLocations::engineDirectory() + "/" + exportStateDatabaseFileName(m_dest);
+    const QString byId = EngineLocations::engineDirectory() + "/exportdb-ARCHIVE-ID.db";
+    QVERIFY(QDir().mkpath(EngineLocations::engineDirectory()));
+    {
+        Result<SqliteDatabase> state =
+            writeExportState(byPath, {{"2020/may/img_1.jpg", "2020/May/IMG_1.JPG", "AAAA"}});
+        QVERIFY(state && state.value().exec(u"CREATE TABLE version (id INTEGER, osxphotos TEXT, exportdb TEXT)"));
+    }
+    run({QStringLiteral("AAAA")});
+    const QStringList arguments = m_tool->arguments();
+    QCOMPARE(arguments.value(arguments.indexOf("--exportdb") + 1), byId);
+    QVERIFY(!QFile::exists(byPath));
+    QVERIFY(QFile::exists(byId));
 }
 
 // The tool refuses a database it cannot read; the run sets it aside and gets a new one.

@@ -103,7 +103,9 @@ void SSDExportDBTest::recordReadBackKeepsEverything() {
                        10,
                        QStringLiteral("/Volumes/SSD/2019/03/a b.jpg"),
                        {},
-                       QStringLiteral("LIBRARY-ID")},
+                       QStringLiteral("LIBRARY-ID"),
+                       QStringLiteral("ARCHIVE-ID"),
+                       QStringLiteral("/Volumes/SSD")},
                       {QStringLiteral("B2"), 20, {}}});
     const SSDExportRecord written = db.records().value(QStringLiteral("A1"));
     QCOMPARE(written.exportedAt.time().msec(), 0);
@@ -115,6 +117,7 @@ void SSDExportDBTest::recordReadBackKeepsEverything() {
              QStringLiteral("/Volumes/SSD/2019/03/a b.jpg"));
     QVERIFY(reread.records().value(QStringLiteral("B2")).path.isEmpty());
     QCOMPARE(reread.records().value(QStringLiteral("A1")).library, QStringLiteral("LIBRARY-ID"));
+    QCOMPARE(reread.records().value(QStringLiteral("A1")).archiveRoot, QStringLiteral("/Volumes/SSD"));
 }
 
 void SSDExportDBTest::wellFormedFilesLoad_data() {
@@ -170,6 +173,8 @@ void SSDExportDBTest::unreadableFilesAreKeptAside_data() {
         R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-02-30T09:26:53Z"}})");
     QTest::newRow("library not text")
         << QByteArray(R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26:53Z","library":1}})");
+    QTest::newRow("archive without its root") << QByteArray(
+        R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26:53Z","archive":{"id":"X"}}})");
     QTest::newRow("path not text") << QByteArray(
         R"({"A":{"uuid":"A","fileSize":5,"exportedAt":"2025-03-14T09:26:53Z","path":7}})");
     QTest::newRow("key differs from uuid") << QByteArray(R"({"X":)" + good + "}");
