@@ -253,5 +253,6 @@ QCoro::Task<> SupabaseManager::logOut(QString accessToken) {
     if (!built)
         co_return;
     built.value().setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    std::ignore = co_await sendHttpRequest(m_network, *built, "POST", QByteArray(), std::chrono::seconds(10));
+    const HttpLimits limits{.timeout = std::chrono::seconds(10)};
+    std::ignore = co_await sendHttpRequest(m_network, *built, "POST", QByteArray(), limits);
 }

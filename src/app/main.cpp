@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "platform/TlsTrust.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +26,12 @@ static int runWindow(int argc, char **argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    // The window's requests trust what the commands' do, the installer's download included.
+    if (!trustCertificatesFromEnvironment()) {
+        std::fprintf(stderr, "orvane: SSL_CERT_FILE names %s, which holds no certificate\n",
+                     qgetenv("SSL_CERT_FILE").constData());
+        return 1;
+    }
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("orvane"));
     OrvaneWindow window(EngineServices{}, SupabaseManager::shared(), GoogleOAuthManager::shared());

@@ -4,7 +4,6 @@
 
 #include "export/ArchiveIdentity.h"
 #include "export/EngineInstaller.h"
-#include "export/EngineLocations.h"
 #include "export/ExportRun.h"
 #include "export/OsxphotosBatch.h"
 #include "google/GoogleExportFolder.h"
@@ -124,7 +123,8 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
     co_await installEngineIfNeeded();
     if (!self)
         co_return ExportOutcome{};
-    if (!QFileInfo::exists(EngineLocations::osxphotosExecutable())) {
+    // The installer has said why when the tool is missing, broken or its installation stopped.
+    if (m_engineStatus.kind != EngineStatus::Ready) {
         setPhase(AppPhase::Done);
         Q_EMIT exportFinished();
         co_return ExportOutcome{};

@@ -67,6 +67,8 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     OV_OBSERVED(QString, selectedTab, setSelectedTab) = QStringLiteral("overview");
     OV_OBSERVED(bool, showOnboarding, setShowOnboarding) = false;
     OV_OBSERVED(EngineStatus, engineStatus, setEngineStatus);
+    // Said when the export engine's installer was run unchecked (no checksum set); empty otherwise.
+    OV_OBSERVED(QString, engineInstallerNote, setEngineInstallerNote);
 
     // Photos library: the folder in use, or the one refused with the reason why (the
     // reason is empty exactly while a library is open).

@@ -1,5 +1,6 @@
 #include "export/EngineInstaller.h"
 
+#include "export/EngineChecks.h"
 #include "export/EngineLocations.h"
 #include "export/ExportHost.h"
 #include "export/ProcessRunner.h"
@@ -9,6 +10,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -22,6 +24,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// A pip install of osxphotos takes minutes on a slow line, never this long.
+constexpr std::chrono::milliseconds defaultUvStepTimeout = 15min;
 
 // One installation at a time in the process: a second call waits for the one under way
 // and then starts over, usually to find the engine ready.
@@ -44,10 +49,6 @@ private:
     QPromise<void> m_done;
 };
 
-bool engineInstalled() {
-    return QFileInfo::exists(EngineLocations::osxphotosExecutable());
-}
-
 // Empty on success, else why the folder could not be made.
 QString createEngineDirectory() {
     const QString directory = EngineLocations::engineDirectory();
@@ -59,38 +60,71 @@ QString createEngineDirectory() {
     return QStringLiteral("%1 (%2)").arg(QString::fromStdString(error.message()), directory);
 }
 
+// The longest one step of uv (or its installer script) may run: "ov.uvStepTimeoutSeconds".
+std::chrono::milliseconds uvStepTimeout() {
+    bool ok = false;
+    const double seconds =
+        Config::value(PreferenceKeys::uvStepTimeoutSeconds, "ORVANE_UV_STEP_TIMEOUT").toDouble(&ok);
+    return ok && seconds > 0 ? std::chrono::milliseconds(qint64(seconds * 1000)) : defaultUvStepTimeout;
+}
+
 } // namespace
 
 EngineInstaller::EngineInstaller(ExportHost &host)
-    : m_host(host) {}
+    : m_host(host)
+    , m_onStop([&host](QObject *receiver, std::function<void()> onStop) {
+        host.onStopRequested(receiver, std::move(onStop));
+    }) {}
 
 void EngineInstaller::fail(const QString &status, const QString &logLine) {
     m_host.setEngineStatus(EngineStatus::failed(status));
     m_host.appendLog(logLine, LogColour::Red);
 }
 
+bool EngineInstaller::stopped() {
+    if (!m_host.isCancelled())
+        return false;
+    m_host.setEngineStatus(EngineStatus::failed(QStringLiteral("Installation stopped")));
+    m_host.appendLog(QStringLiteral("Export engine installation stopped."), LogColour::Orange);
+    return true;
+}
+
 QCoro::Task<> EngineInstaller::installIfNeeded() {
-    while (installationUnderWay && !engineInstalled()) {
+    while (installationUnderWay) {
         const QFuture<void> underWay = *installationUnderWay;
         co_await underWay;
     }
 
-    // Already installed (or an osxphotos of the user's choosing): nothing to log.
-    if (engineInstalled()) {
+    // An osxphotos of the user's choosing, or the installed one already seen working:
+    // nothing to log.
+    if (!EngineLocations::osxphotosOverride().isEmpty() || installedOsxphotosKnownGood()) {
         m_host.setEngineStatus({EngineStatus::Ready, {}});
         co_return;
     }
     const InstallationMark mark;
 
-    // A short look again, in case something else was just finishing.
+    // A short look again, in case another process was just finishing.
     m_host.setEngineStatus({EngineStatus::Checking, {}});
-    co_await QCoro::sleepFor(200ms);
-    if (engineInstalled()) {
-        m_host.setEngineStatus({EngineStatus::Ready, {}});
-        co_return;
-    }
+    if (!QFileInfo::exists(EngineLocations::installedOsxphotos()))
+        co_await QCoro::sleepFor(200ms);
 
-    // The engine folder.
+    // An installed tool counts once it answers as the pinned version: an empty, broken or
+    // other one is installed again.
+    QString broken;
+    if (QFileInfo::exists(EngineLocations::installedOsxphotos())) {
+        const Status works = co_await checkInstalledOsxphotos(m_onStop);
+        if (works) {
+            m_host.setEngineStatus({EngineStatus::Ready, {}});
+            co_return;
+        }
+        if (stopped())
+            co_return;
+        broken = works.error().message;
+    }
+    co_await install(broken);
+}
+
+QCoro::Task<> EngineInstaller::install(QString brokenEngine) {
     m_host.setEngineStatus({EngineStatus::Installing, {}});
     m_host.appendLog(QStringLiteral("Installing export engine…"), LogColour::Secondary);
     if (const QString failure = createEngineDirectory(); !failure.isEmpty()) {
@@ -98,26 +132,29 @@ QCoro::Task<> EngineInstaller::installIfNeeded() {
             EngineStatus::failed(QStringLiteral("Could not create app support directory: ") + failure));
         co_return;
     }
-
-    // uv, unless an earlier run left it in place.
-    if (!QFileInfo::exists(EngineLocations::uvExecutable())) {
-        m_host.appendLog(QStringLiteral("Downloading uv…"), LogColour::Secondary);
-        const Status uv = co_await installUv();
-        if (!uv) {
-            fail(QStringLiteral("Failed to install uv: ") + uv.error().message,
-                 QStringLiteral("✗ uv install failed: ") + uv.error().message);
-            co_return;
-        }
-        m_host.appendLog(QStringLiteral("✓ uv installed"), LogColour::Secondary);
+    if (!brokenEngine.isEmpty()) {
+        // Its environment goes with it: pip would take the broken package for installed.
+        m_host.appendLog(QStringLiteral("⚠ The installed osxphotos does not work (%1); installing it again.")
+                             .arg(brokenEngine),
+                         LogColour::Orange);
+        QDir(EngineLocations::virtualEnvironment()).removeRecursively();
     }
+
+    if (!co_await ensureUv())
+        co_return;
     m_host.appendLog(QStringLiteral("Installing osxphotos (this may take a minute)…"), LogColour::Secondary);
+    ProcessOptions step;
+    step.timeout = uvStepTimeout();
+    step.onStop = m_onStop;
 
     // The virtual environment. One left by an earlier call (say, before a failed pip
     // step) is reused: uv replaces or refuses an existing one rather than keep its packages.
     if (!QFileInfo::exists(EngineLocations::environmentPython())) {
         const QStringList venvArgs{QStringLiteral("venv"), EngineLocations::virtualEnvironment()};
-        const ProcessResult venv =
-            co_await runProcess(EngineLocations::uvExecutable(), venvArgs, QStringLiteral("create venv"));
+        const ProcessResult venv = co_await runProcess(EngineLocations::uvExecutable(), venvArgs,
+                                                       QStringLiteral("create venv"), step);
+        if (stopped())
+            co_return;
         if (!venv.success) {
             fail(QStringLiteral("Failed to create venv: ") + venv.output,
                  QStringLiteral("✗ venv create failed: ") + venv.output);
@@ -126,25 +163,81 @@ QCoro::Task<> EngineInstaller::installIfNeeded() {
     }
 
     // osxphotos, pinned: the export runner parses this version's output.
-    const QString version = Config::value(PreferenceKeys::osxphotosVersion, "ORVANE_OSXPHOTOS_VERSION",
-                                          QStringLiteral("0.67.10"));
     const QStringList pipArgs{QStringLiteral("pip"), QStringLiteral("install"),
-                              QStringLiteral("osxphotos==") + version, QStringLiteral("--python"),
-                              EngineLocations::environmentPython()};
-    const ProcessResult pip =
-        co_await runProcess(EngineLocations::uvExecutable(), pipArgs, QStringLiteral("install osxphotos"));
+                              QStringLiteral("osxphotos==") + pinnedOsxphotosVersion(),
+                              QStringLiteral("--python"), EngineLocations::environmentPython()};
+    const ProcessResult pip = co_await runProcess(EngineLocations::uvExecutable(), pipArgs,
+                                                  QStringLiteral("install osxphotos"), step);
+    if (stopped())
+        co_return;
     if (!pip.success) {
         fail(QStringLiteral("Failed to install osxphotos: ") + pip.output,
              QStringLiteral("✗ osxphotos install failed: ") + pip.output);
         co_return;
     }
 
-    // The installed tool, where the export runner will look for it.
-    if (!engineInstalled()) {
+    // The installed tool, where the export runner will look for it, answering as it should.
+    if (!QFileInfo::exists(EngineLocations::installedOsxphotos())) {
         fail(QStringLiteral("osxphotos not found after install"),
              QStringLiteral("✗ osxphotos not found after install"));
         co_return;
     }
+    const Status works = co_await checkInstalledOsxphotos(m_onStop);
+    if (stopped())
+        co_return;
+    if (!works) {
+        fail(QStringLiteral("osxphotos does not work after install: ") + works.error().message,
+             QStringLiteral("✗ osxphotos does not work after install: ") + works.error().message);
+        co_return;
+    }
     m_host.setEngineStatus({EngineStatus::Ready, {}});
     m_host.appendLog(QStringLiteral("✓ Export engine ready"), LogColour::Secondary);
+}
+
+// uv in the engine folder, working: one left by an earlier run is used once it answers,
+// otherwise it is downloaded (again). False when the installation ends here.
+QCoro::Task<bool> EngineInstaller::ensureUv() {
+    if (QFileInfo::exists(EngineLocations::uvExecutable())) {
+        const Status works = co_await checkUv(m_onStop);
+        if (stopped())
+            co_return false;
+        if (works)
+            co_return true;
+        m_host.appendLog(QStringLiteral("⚠ The uv left by an earlier installation does not work (%1); "
+                                        "downloading it again.")
+                             .arg(works.error().message),
+                         LogColour::Orange);
+        QFile::remove(EngineLocations::uvExecutable());
+    }
+
+    m_host.appendLog(QStringLiteral("Downloading uv…"), LogColour::Secondary);
+    m_host.setEngineInstallerNote({});
+    UvInstallation how;
+    how.stepTimeout = uvStepTimeout();
+    how.onStop = m_onStop;
+    how.onUnverified = [this](const QString &address) {
+        const QString note = QStringLiteral("The uv installer from %1 is trusted by its HTTPS address alone: "
+                                            "no checksum (ov.uvInstallerSHA256) is set to check it.")
+                                 .arg(address);
+        m_host.setEngineInstallerNote(note);
+        m_host.appendLog(QStringLiteral("⚠ ") + note, LogColour::Orange);
+    };
+    Status installed = co_await installUv(how);
+    if (stopped())
+        co_return false;
+    if (installed) {
+        const Status works = co_await checkUv(m_onStop);
+        if (stopped())
+            co_return false;
+        if (!works)
+            installed =
+                Error(QStringLiteral("the uv it installed does not work (%1)").arg(works.error().message));
+    }
+    if (!installed) {
+        fail(QStringLiteral("Failed to install uv: ") + installed.error().message,
+             QStringLiteral("✗ uv install failed: ") + installed.error().message);
+        co_return false;
+    }
+    m_host.appendLog(QStringLiteral("✓ uv installed"), LogColour::Secondary);
+    co_return true;
 }

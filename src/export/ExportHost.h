@@ -28,6 +28,8 @@ public:
 
     // Installation
     virtual void setEngineStatus(const EngineStatus &value) = 0;
+    // A remark on how the engine was installed, for the engine box's detail.
+    virtual void setEngineInstallerNote(const QString &value) = 0;
 
     // Run progress
     virtual void setAvailableSpaceGB(const double &value) = 0;

@@ -314,6 +314,13 @@ void ExportRun::summarise(bool stopped) {
     if (stopped) {
         m_host.setProgressLabel(QStringLiteral("Stopped"));
         m_host.appendLog(QStringLiteral("Export stopped by user."), LogColour::Orange);
+    } else if (m_total >= 1 && m_host.exportedCount() + m_host.skippedCount() == 0) {
+        // Not a success, whatever the reason: the errors above say why.
+        m_host.setProgressLabel(QStringLiteral("Nothing exported"));
+        m_host.appendLog(QStringLiteral("✗ Nothing exported — Downloaded from iCloud: %1  Errors: %2")
+                             .arg(m_host.downloadedFromCloud())
+                             .arg(m_host.errorCount()),
+                         LogColour::Red);
     } else {
         m_host.setProgressLabel(QStringLiteral("Export complete"));
         // Green only for a run that archived everything it was asked to.

@@ -3,40 +3,52 @@
 #include "export/EngineLocations.h"
 #include "export/ProcessRunner.h"
 #include "platform/Config.h"
+#include "platform/HttpExchange.h"
 #include "platform/PreferenceKeys.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QNetworkAccessManager>
+#include <QPointer>
 
 namespace {
 
-QString installerAddress() {
-    const QString version =
-        Config::value(PreferenceKeys::uvVersion, "ORVANE_UV_VERSION", QStringLiteral("0.13.8"));
-    return Config::value(PreferenceKeys::uvInstallerURL, "ORVANE_UV_INSTALLER_URL",
-                         QStringLiteral("https://astral.sh/uv/%1/install.sh").arg(version));
+// An installer script is a few tens of KiB; anything far larger is not one.
+constexpr qint64 maxInstallerBytes = 512 * 1024;
+
+// Lives as long as the application: a reply is released after its waiter resumes.
+QNetworkAccessManager &installerNetwork() {
+    static QPointer<QNetworkAccessManager> network;
+    if (!network)
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+    return *network;
 }
 
-QString curlExecutable() {
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    return found.isEmpty() ? QStringLiteral("/usr/bin/curl") : found;
+QCoro::Task<Result<QByteArray>> downloadInstaller(QUrl address, std::chrono::milliseconds timeout,
+                                                  StopHook onStop) {
+    if (address.scheme() != QLatin1String("https") || address.host().isEmpty())
+        co_return Error(
+            QStringLiteral("the installer's address must be an https address: %1").arg(address.toString()));
+    QNetworkRequest request(address);
+    // Redirects are followed, but never from https to plain http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const HttpLimits limits{
+        .timeout = timeout, .maxAnswerBytes = maxInstallerBytes, .onStop = std::move(onStop)};
+    const Result<HttpResponse> answer =
+        co_await sendHttpRequest(installerNetwork(), request, "GET", QByteArray(), limits);
+    if (!answer)
+        co_return Error(QStringLiteral("%1 (%2)").arg(answer.error().message, address.toString()));
+    if (!answer->isSuccess())
+        co_return Error(QStringLiteral("%1 answered HTTP %2").arg(address.toString()).arg(answer->status));
+    if (answer->body.isEmpty())
+        co_return Error(QStringLiteral("%1 answered with an empty file").arg(address.toString()));
+    co_return answer->body;
 }
 
-// One word for the shell whatever the text holds: quotes, spaces, "$" and all.
-QString shellQuoted(QString text) {
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
-}
-
-// Empty when the file's SHA-256 matches `expected` (hex, any case), else why not.
-QString checksumMismatch(const QString &path, const QString &expected) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("could not read the downloaded installer to check its checksum");
+// Empty when the bytes' SHA-256 matches `expected` (hex, any case), else why not.
+QString checksumMismatch(const QByteArray &script, const QString &expected) {
     const QString actual =
-        QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex());
     if (actual.compare(expected.trimmed(), Qt::CaseInsensitive) == 0)
         return {};
     return QStringLiteral("the installer's SHA-256 checksum did not match (expected %1, got %2)")
@@ -45,41 +57,39 @@ QString checksumMismatch(const QString &path, const QString &expected) {
 
 } // namespace
 
-QCoro::Task<Status> installUv() {
-    // The script runs only once it is completely on disk: a pipe into sh would run
-    // whatever part of it arrived before a broken connection.
-    QTemporaryFile script(QDir::tempPath() + QStringLiteral("/ov-uv-installer-XXXXXX.sh"));
-    if (!script.open())
-        co_return Error{QStringLiteral("could not create a temporary file: ") + script.errorString()};
-    script.close();
+QString uvInstallerAddress() {
+    const QString version =
+        Config::value(PreferenceKeys::uvVersion, "ORVANE_UV_VERSION", QStringLiteral("0.13.8"));
+    return Config::value(PreferenceKeys::uvInstallerURL, "ORVANE_UV_INSTALLER_URL",
+                         QStringLiteral("https://astral.sh/uv/%1/install.sh").arg(version));
+}
 
-    const QStringList download{QStringLiteral("--proto"),
-                               QStringLiteral("=https"),
-                               QStringLiteral("--tlsv1.2"),
-                               QStringLiteral("--fail"),
-                               QStringLiteral("--silent"),
-                               QStringLiteral("--show-error"),
-                               QStringLiteral("--location"),
-                               QStringLiteral("--output"),
-                               script.fileName(),
-                               installerAddress()};
-    const ProcessResult fetched =
-        co_await runProcess(curlExecutable(), download, QStringLiteral("download uv installer"));
-    if (!fetched.success)
-        co_return Error{fetched.output};
+QCoro::Task<Status> installUv(UvInstallation how) {
+    const QString address = uvInstallerAddress();
+    const Result<QByteArray> script =
+        co_await downloadInstaller(QUrl(address), how.downloadTimeout, how.onStop);
+    if (!script)
+        co_return script.error();
 
     const QString expected = Config::value(PreferenceKeys::uvInstallerSHA256, "ORVANE_UV_INSTALLER_SHA256");
-    if (!expected.isEmpty()) {
-        if (const QString mismatch = checksumMismatch(script.fileName(), expected); !mismatch.isEmpty())
-            co_return Error{mismatch};
+    if (expected.isEmpty()) {
+        how.onUnverified(address);
+    } else if (const QString mismatch = checksumMismatch(*script, expected); !mismatch.isEmpty()) {
+        co_return Error(mismatch);
     }
 
-    const QString command = QStringLiteral("UV_INSTALL_DIR=") +
-                            shellQuoted(EngineLocations::engineDirectory()) +
-                            QStringLiteral(" UV_NO_MODIFY_PATH=1 sh ") + shellQuoted(script.fileName());
-    const QStringList shellArgs{QStringLiteral("-c"), command};
-    const ProcessResult installed =
-        co_await runProcess(QStringLiteral("/bin/bash"), shellArgs, QStringLiteral("run uv installer"));
+    // The script goes whole through sh's standard input, as its own instructions run it
+    // ("curl … | sh"), but only once it is completely here and checked; no file of it is
+    // left behind should this process be killed.
+    ProcessOptions options;
+    options.environment = {{QStringLiteral("UV_INSTALL_DIR"), EngineLocations::engineDirectory()},
+                           {QStringLiteral("UV_NO_MODIFY_PATH"), QStringLiteral("1")}};
+    options.input = *script;
+    options.timeout = how.stepTimeout;
+    options.onStop = how.onStop;
+    const QStringList shellArgs{QStringLiteral("-s")};
+    const ProcessResult installed = co_await runProcess(QStringLiteral("/bin/sh"), shellArgs,
+                                                        QStringLiteral("run uv installer"), options);
     if (!installed.success)
         co_return Error{installed.output};
     co_return Status{};

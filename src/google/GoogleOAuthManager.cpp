@@ -153,8 +153,9 @@ QCoro::Task<Status> GoogleOAuthManager::revokeGrant(QString token) {
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     const FormFields fields{{QStringLiteral("token"), token}};
+    const HttpLimits limits{.timeout = std::chrono::seconds(10)};
     const Result<HttpResponse> response =
-        co_await sendHttpRequest(m_network, request, "POST", formBody(fields), std::chrono::seconds(10));
+        co_await sendHttpRequest(m_network, request, "POST", formBody(fields), limits);
     if (!response)
         co_return response.error();
     if (!response->isSuccess())

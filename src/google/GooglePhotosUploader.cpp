@@ -238,8 +238,9 @@ QCoro::Task<Result<HttpResponse>> GooglePhotosUploader::sendBytes(UploadItem ite
     request.setRawHeader("X-Goog-Upload-File-Name", headerSafe(name));
     request.setRawHeader("X-Goog-Upload-Content-Type",
                          uploadMimeType(name).value_or("application/octet-stream"));
+    const HttpLimits limits{.timeout = m_tuning.transferTimeout};
     co_return co_await sendHttpRequest(m_network, request, "POST",
-                                       std::unique_ptr<QIODevice>(std::move(file)), m_tuning.transferTimeout);
+                                       std::unique_ptr<QIODevice>(std::move(file)), limits);
 }
 
 QCoro::Task<> GooglePhotosUploader::createBatch(QStringList uploadTokens, QList<UploadItem> items,
@@ -322,7 +323,8 @@ QCoro::Task<Result<HttpResponse>> GooglePhotosUploader::sendBatchCreate(QStringL
     request.setRawHeader("Content-Type", "application/json");
     // A fresh connection: one the server closed while idle would lose the request.
     m_network.clearConnectionCache();
-    co_return co_await sendHttpRequest(m_network, request, "POST", body, m_tuning.transferTimeout);
+    const HttpLimits limits{.timeout = m_tuning.transferTimeout};
+    co_return co_await sendHttpRequest(m_network, request, "POST", body, limits);
 }
 
 bool GooglePhotosUploader::isCancelled() const {

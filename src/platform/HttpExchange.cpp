@@ -37,6 +37,16 @@ private:
 };
 
 const char *const tooLargeProperty = "orvaneAnswerTooLarge";
+const char *const stoppedProperty = "orvaneStopped";
+
+// Ends the exchange, marking why, so that the abort is not taken for a time-out. The first
+// reason stands; it is marked even when the answer is already in, which then does not count.
+void abortFor(QNetworkReply *reply, const char *reason) {
+    if (reply->property(tooLargeProperty).toBool() || reply->property(stoppedProperty).toBool())
+        return;
+    reply->setProperty(reason, true);
+    reply->abort();
+}
 
 // Qt may still be inside the reply's own code when the waiting coroutine resumes (a
 // transfer time-out aborts from within it): a reply is only ever released later.
@@ -47,6 +57,12 @@ struct ReleaseLater {
         reply->deleteLater();
     }
 };
+
+QString answerTooLargeMessage(qint64 maxBytes) {
+    if (maxBytes >= 1024 * 1024 && maxBytes % (1024 * 1024) == 0)
+        return QStringLiteral("The answer was larger than %1 MiB").arg(maxBytes / (1024 * 1024));
+    return QStringLiteral("The answer was larger than %1 KiB").arg(maxBytes / 1024);
+}
 
 QString transportMessage(const QNetworkReply &reply, bool answerStarted, std::chrono::milliseconds timeout) {
     switch (reply.error()) {
@@ -84,8 +100,7 @@ Result<QJsonDocument> jsonBody(const HttpResponse &response) {
 }
 
 QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request,
-                                                  QByteArray verb, QByteArray body,
-                                                  std::chrono::milliseconds timeout) {
+                                                  QByteArray verb, QByteArray body, HttpLimits limits) {
     const bool bodiless = body.isEmpty() && (verb == "GET" || verb == "HEAD" || verb == "DELETE");
     std::unique_ptr<QIODevice> device;
     if (!bodiless) {
@@ -95,13 +110,13 @@ QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network
         device = std::move(buffer);
     }
     co_return co_await sendHttpRequest(network, std::move(request), std::move(verb), std::move(device),
-                                       timeout);
+                                       std::move(limits));
 }
 
 QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request,
                                                   QByteArray verb, std::unique_ptr<QIODevice> body,
-                                                  std::chrono::milliseconds timeout) {
-    request.setTransferTimeout(int(timeout.count()));
+                                                  HttpLimits limits) {
+    request.setTransferTimeout(int(limits.timeout.count()));
     OneShotBody *oneShot = nullptr;
     if (body) {
         // Streamed as it is read, never buffered whole (which would let Qt send it again).
@@ -114,30 +129,31 @@ QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network
         oneShot->setParent(reply.get()); // read by Qt until the reply itself goes
     // Every answer expected is small: one that grows beyond that is cut off, not held.
     QNetworkReply *watched = reply.get();
+    const qint64 maxBytes = limits.maxAnswerBytes;
     QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
-                     [watched](qint64 received, qint64 total) {
-                         if ((received > maxAnswerBytes || total > maxAnswerBytes) &&
-                             !watched->property(tooLargeProperty).toBool()) {
-                             watched->setProperty(tooLargeProperty, true);
-                             watched->abort();
-                         }
+                     [watched, maxBytes](qint64 received, qint64 total) {
+                         if (received > maxBytes || total > maxBytes)
+                             abortFor(watched, tooLargeProperty);
                      });
+    if (limits.onStop)
+        limits.onStop(watched, [watched] { abortFor(watched, stoppedProperty); });
     co_await reply.get();
+    if (reply->property(stoppedProperty).toBool())
+        co_return Error(QStringLiteral("Stopped"), reply->error(), httpStoppedDomain);
     if (reply->property(tooLargeProperty).toBool())
-        co_return Error(
-            QStringLiteral("The answer was larger than %1 MiB").arg(maxAnswerBytes / (1024 * 1024)),
-            reply->error(), httpAnswerTooLargeDomain);
+        co_return Error(answerTooLargeMessage(maxBytes), reply->error(), httpAnswerTooLargeDomain);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are the connection's own: with a status, the body was cut short.
     if (!status.isValid() || (reply->error() > QNetworkReply::NoError && reply->error() < 200))
-        co_return Error(transportMessage(*reply, status.isValid(), timeout), reply->error(),
+        co_return Error(transportMessage(*reply, status.isValid(), limits.timeout), reply->error(),
                         status.isValid() ? httpAnswerCutDomain : httpNoAnswerDomain);
     co_return HttpResponse{status.toInt(), reply->readAll(), reply->rawHeaderPairs()};
 }
 
 bool mayHaveArrived(const Error &error) {
-    if (error.domain == httpAnswerCutDomain || error.domain == httpAnswerTooLargeDomain)
+    if (error.domain == httpAnswerCutDomain || error.domain == httpAnswerTooLargeDomain ||
+        error.domain == httpStoppedDomain)
         return true;
     if (error.domain != httpNoAnswerDomain)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/StopHook.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -35,22 +36,33 @@ Result<QJsonDocument> jsonBody(const HttpResponse &response);
 // request), or the answer was cut short.
 inline const QString httpNoAnswerDomain = QStringLiteral("HttpNoAnswer");
 inline const QString httpAnswerCutDomain = QStringLiteral("HttpAnswerCut");
-// An answer longer than `maxAnswerBytes` is not read to its end: an Error in this domain.
+// An answer longer than its limit is not read to its end: an Error in this domain.
 inline const QString httpAnswerTooLargeDomain = QStringLiteral("HttpAnswerTooLarge");
+// A stop request ended the exchange.
+inline const QString httpStoppedDomain = QStringLiteral("HttpStopped");
 constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
 
+// What bounds one exchange.
+struct HttpLimits {
+    // With no byte moving for this long, the request fails.
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    qint64 maxAnswerBytes = ::maxAnswerBytes;
+    // A stop request aborts the exchange at once.
+    StopHook onStop = {};
+};
+
 // Sends one request and waits for the whole answer. Failures to get one (connection,
-// time-out, TLS, an answer cut short) are Errors in the domains above. A body is
-// sent exactly once: should the connection drop, Qt may not send it again by itself,
-// since the server may already have acted on it.
-QCoro::Task<Result<HttpResponse>>
-sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
-                QByteArray body = {}, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// time-out, TLS, an answer cut short or too long, a stop) are Errors in the domains above.
+// A body is sent exactly once: should the connection drop, Qt may not send it again by
+// itself, since the server may already have acted on it. Pass `limits` as a named value:
+// GCC 12 can destroy a braced temporary holding a callback twice in a coroutine call.
+QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request,
+                                                  QByteArray verb, QByteArray body = {},
+                                                  HttpLimits limits = {});
 // The same with a body read from `body` (open for reading, its size known), streamed.
-QCoro::Task<Result<HttpResponse>>
-sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
-                std::unique_ptr<QIODevice> body,
-                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+QCoro::Task<Result<HttpResponse>> sendHttpRequest(QNetworkAccessManager &network, QNetworkRequest request,
+                                                  QByteArray verb, std::unique_ptr<QIODevice> body,
+                                                  HttpLimits limits = {});
 
 // Whether a request that failed with `error` may have reached the server, which may
 // then have acted on it: false only when the connection was never made.

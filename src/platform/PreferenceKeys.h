@@ -31,6 +31,7 @@ inline const QString supportEmail = QStringLiteral("ov.supportEmail");
 inline const QString termsOfUseURL = QStringLiteral("ov.termsOfUseURL");
 inline const QString uvInstallerSHA256 = QStringLiteral("ov.uvInstallerSHA256");
 inline const QString uvInstallerURL = QStringLiteral("ov.uvInstallerURL");
+inline const QString uvStepTimeoutSeconds = QStringLiteral("ov.uvStepTimeoutSeconds");
 inline const QString uvVersion = QStringLiteral("ov.uvVersion");
 inline const QString windowGeometry = QStringLiteral("ov.windowGeometry");
 } // namespace PreferenceKeys

@@ -1,7 +1,9 @@
 // The headless commands as a user runs them: the real `orvane` binary.
+#include "FakeGoogleServer.h"
 #include "Files.h"
 #include "HttpsTestServer.h"
 #include "LibraryFixtures.h"
+#include "Processes.h"
 #include "TestEnvironment.h"
 
 #include <QDirIterator>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void destinationInsideTheLibraryIsRefused_data();
     void destinationInsideTheLibraryIsRefused();
     void failuresEndInExitOne();
+    void installationEndsWithTheCommand_data();
+    void installationEndsWithTheCommand();
     void verifyFindsAndRepairsDamage();
 };
 
@@ -612,6 +616,63 @@ void CliTest::failuresEndInExitOne() {
     const Run badCheck = cli.run(QStringList{"delete", "--library", library, "--check", "quick"});
     QCOMPARE(badCheck.exitCode, 2);
     QCOMPARE(badCheck.err, "orvane: --check must be content or size, not \"quick\"\n");
+}
+
+// The export engine's installation hangs in uv; Ctrl-C or SIGTERM ends the command at once
+// with exit 130, and even SIGKILL leaves nothing of it running. The next start goes on.
+void CliTest::installationEndsWithTheCommand_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+void CliTest::installationEndsWithTheCommand() {
+    QFETCH(int, signal);
+    const QString fakeUv = QStringLiteral(ORVANE_SOURCE_DIR "/tests/support/fake-uv");
+    HttpsTestServer server;
+    QVERIFY2(server.isListening(), qPrintable(server.errorString()));
+    QFile installer(fakeUv + "/install.sh");
+    QVERIFY(installer.open(QIODevice::ReadOnly));
+    const QByteArray script = installer.readAll();
+    server.http().route("/uv/install.sh", [script] { return QHttpServerResponse("text/x-sh", script); });
+    Cli cli;
+    const QString library = LibraryFixtures::writeSample(cli.dir.path());
+    cli.env.remove("ORVANE_OSXPHOTOS");
+    cli.env.insert("SSL_CERT_FILE", server.caFile());
+    cli.env.insert("ORVANE_UV_INSTALLER_URL", server.url("/uv/install.sh").toString());
+    cli.env.insert("FAKE_UV_SOURCE", fakeUv + "/uv");
+    cli.env.insert("FAKE_UV_HANG", "pip");
+    const QStringList exportArguments =
+        QStringList{"export", "--library", library, "--to", cli.dir.filePath("Archive")} + everything;
+    QProcess process;
+    cli.start(process, exportArguments);
+    const QString childPid = cli.dataFolder() + "/uv-child.pid";
+    // The server answers on this thread: wait with the event loop running.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(childPid).size() > 0, 60000);
+    QFile pidFile(childPid);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t hanging = pid_t(pidFile.readAll().trimmed().toInt());
+    QVERIFY(hanging > 0);
+
+    ::kill(pid_t(process.processId()), signal); // the command alone, as a terminal's Ctrl-C would
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 20000);
+    if (signal != SIGKILL) {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 130);
+    }
+    // What uv started is gone too (or a zombie about to be reaped by whoever adopted it).
+    QTRY_VERIFY(processGone(hanging));
+
+    // The next start takes the data folder over and finishes the installation.
+    cli.env.remove("FAKE_UV_HANG");
+    QProcess again;
+    cli.start(again, exportArguments);
+    QTRY_VERIFY_WITH_TIMEOUT(again.state() == QProcess::NotRunning, 60000);
+    const QString err = QString::fromUtf8(again.readAllStandardError());
+    QVERIFY2(!err.contains("another run"), qPrintable(err));
+    QVERIFY2(QString::fromUtf8(again.readAllStandardOutput()).contains("✓ Export engine ready"),
+             qPrintable(err));
 }
 
 // verify reads the archive back: 0 when every copy holds its bytes, 1 while one does not, 2

@@ -122,9 +122,19 @@ void ExportRunTest::outcomeSaysWhatWasArchived_data() {
     QTest::addColumn<qint64>("exported");
     QTest::addColumn<qint64>("notArchived");
     QTest::addColumn<qint64>("errors");
-    QTest::newRow("everything archived") << QByteArray() << QByteArray() << 3LL << 0LL << 0LL;
-    QTest::newRow("an original missing") << QByteArray("L1") << QByteArray() << 2LL << 1LL << 1LL;
-    QTest::newRow("the tool fails") << QByteArray() << QByteArray("1") << 0LL << 3LL << 1LL;
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<LogColour>("colour");
+    QTest::newRow("everything archived")
+        << QByteArray() << QByteArray() << 3LL << 0LL << 0LL
+        << "✓ Done — Exported: 3  Already on SSD: 0  Downloaded from iCloud: 0  Errors: 0"
+        << LogColour::Green;
+    QTest::newRow("an original missing")
+        << QByteArray("L1") << QByteArray() << 2LL << 1LL << 1LL
+        << "✓ Done — Exported: 2  Already on SSD: 0  Downloaded from iCloud: 0  Errors: 1"
+        << LogColour::Orange;
+    QTest::newRow("the tool fails") << QByteArray() << QByteArray("1") << 0LL << 3LL << 1LL
+                                    << "✗ Nothing exported — Downloaded from iCloud: 0  Errors: 1"
+                                    << LogColour::Red;
 }
 
 void ExportRunTest::outcomeSaysWhatWasArchived() {
@@ -133,6 +143,8 @@ void ExportRunTest::outcomeSaysWhatWasArchived() {
     QFETCH(qint64, exported);
     QFETCH(qint64, notArchived);
     QFETCH(qint64, errors);
+    QFETCH(QString, summary);
+    QFETCH(LogColour, colour);
     ExportFixture f;
     qputenv("FAKE_TOOL_MISSING", missing);
     qputenv("FAKE_TOOL_EXIT", exitCode);
@@ -146,6 +158,10 @@ void ExportRunTest::outcomeSaysWhatWasArchived() {
     QCOMPARE(outcome.complete(), notArchived == 0);
     // The history says the same.
     QCOMPARE(engine.historyRuns().first().errors, errors);
+    // The summary reads as a success only when something was archived.
+    const qsizetype line = f.logTexts().indexOf(summary);
+    QVERIFY2(line >= 0, qPrintable(f.logTexts().join('\n')));
+    QCOMPARE(engine.logLines().at(line).colour, colour);
 }
 
 void ExportRunTest::cloudAssetsComeInChunks() {

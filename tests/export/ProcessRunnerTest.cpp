@@ -1,15 +1,20 @@
+#include "support/Processes.h"
 #include "support/TestEnvironment.h"
 
 #include "export/ProcessRunner.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-ProcessResult runShell(const QString &script) {
+ProcessResult runShell(const QString &script, const ProcessOptions &options = {}) {
     const QStringList args{QStringLiteral("-c"), script};
-    return QCoro::waitFor(runProcess(QStringLiteral("/bin/sh"), args, QStringLiteral("test step")));
+    return QCoro::waitFor(runProcess(QStringLiteral("/bin/sh"), args, QStringLiteral("test step"), options));
 }
 
 } // namespace
@@ -23,6 +28,9 @@ private Q_SLOTS:
     void missingExecutableFailsWithReason();
     void eventLoopRunsWhileWaiting();
     void largeOutputDoesNotStall();
+    void inputAndEnvironmentReachTheChild();
+    void endedEarlyWithAllItStarted_data();
+    void endedEarlyWithAllItStarted();
 };
 
 void ProcessRunnerTest::outcome_data() {
@@ -70,6 +78,55 @@ void ProcessRunnerTest::largeOutputDoesNotStall() {
     const ProcessResult result = runShell(QStringLiteral("head -c 1000000 /dev/zero | tr '\\0' x"));
     QVERIFY(result.success);
     QCOMPARE(result.output.size(), 1000000);
+}
+
+void ProcessRunnerTest::inputAndEnvironmentReachTheChild() {
+    ProcessOptions options;
+    options.input = "line one\nline two\n";
+    options.environment = {{QStringLiteral("ORVANE_RUNNER_EXTRA"), QStringLiteral("extra")}};
+    const ProcessResult result = runShell(QStringLiteral("cat; printf %s \"$ORVANE_RUNNER_EXTRA\""), options);
+    QVERIFY(result.success);
+    QCOMPARE(result.output, QStringLiteral("line one\nline two\nextra"));
+}
+
+// A step that hangs is ended, by its time limit or a stop, together with what it started.
+void ProcessRunnerTest::endedEarlyWithAllItStarted_data() {
+    QTest::addColumn<bool>("byStop");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("time limit") << false << "Gave up after 1 seconds";
+    QTest::newRow("stop request") << true << "Stopped";
+}
+
+void ProcessRunnerTest::endedEarlyWithAllItStarted() {
+    QFETCH(bool, byStop);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
+    ProcessOptions options;
+    std::function<void()> stop;
+    if (byStop)
+        options.onStop = [&stop](QObject *, std::function<void()> onStop) {
+            stop = std::move(onStop);
+        };
+    else
+        options.timeout = 1s;
+    // Stops once the grandchild is there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (stop && QFile::exists(pidFile) && QFile(pidFile).size() > 0)
+            std::exchange(stop, {})();
+    });
+    poll.start(20);
+    const ProcessResult result =
+        runShell(QStringLiteral("printf started; sleep 300 & echo $! > '%1'; wait").arg(pidFile), options);
+    QVERIFY(!result.success);
+    QCOMPARE(result.ending, byStop ? ProcessResult::Ending::Stopped : ProcessResult::Ending::TimedOut);
+    QCOMPARE(result.output, QStringLiteral("started\n") + note);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 grandchild = file.readAll().trimmed().toLongLong();
+    QVERIFY(grandchild > 0);
+    QTRY_VERIFY(processGone(grandchild));
 }
 
 ORVANE_TEST_MAIN(ProcessRunnerTest)
