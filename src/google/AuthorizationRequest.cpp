@@ -22,6 +22,7 @@ AuthorizationRequest AuthorizationRequest::fresh() {
     request.state = randomUrlSafeText(16);
     request.codeVerifier = randomUrlSafeText(32); // 43 characters, as PKCE asks
     request.codeChallenge = s256Challenge(request.codeVerifier);
+    request.startToken = randomUrlSafeText(16);
     return request;
 }
 

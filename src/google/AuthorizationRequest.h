@@ -4,11 +4,13 @@
 #include <QUrl>
 
 // One attempt at Google's authorization: a fresh `state` that the redirect must bring
-// back, and a PKCE verifier whose S256 challenge goes into the authorization address.
+// back, a PKCE verifier whose S256 challenge goes into the authorization address, and the
+// name of the one-time local address that leads the browser there.
 struct AuthorizationRequest {
     QString state;
     QString codeVerifier;
     QString codeChallenge;
+    QString startToken;
 
     static AuthorizationRequest fresh();
 

@@ -63,6 +63,12 @@ quint16 CallbackServer::port() const {
     return m_server.isListening() ? m_server.serverPort() : m_port;
 }
 
+QUrl CallbackServer::startAddress(const QUrl &authorization, const QString &token) {
+    m_authorization = authorization;
+    m_startPath = startPathPrefix + token;
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(m_startPath));
+}
+
 QCoro::Task<Result<QString>> CallbackServer::waitForCode(std::chrono::milliseconds timeout) {
     if (!m_outcome) {
         const auto signalled = co_await qCoro(this, &CallbackServer::finished, timeout);
@@ -121,7 +127,9 @@ void CallbackServer::readRequest(QTcpSocket *socket) {
 void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
     const CallbackRequest request = readCallbackRequest(head);
     QByteArray page = failedPage;
-    if (request.path != callbackPath) {
+    if (!m_startPath.isEmpty() && request.path == m_startPath && request.method == "GET") {
+        page = answerStart();
+    } else if (request.path != callbackPath) {
         page = notFoundPage;
     } else if (!m_expectedState.isEmpty() && request.state == m_expectedState) {
         if (!request.code.isEmpty()) {
@@ -130,14 +138,31 @@ void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
             finish(request.code);
             return;
         }
-        if (request.error == QLatin1String("access_denied"))
-            finish(callbackError(AccessDenied, QStringLiteral("Access was denied at Google")));
-        else
-            finish(callbackError(NoCode, QStringLiteral("No code in callback")));
-        page = failedPageSaying(m_outcome->error().message);
+        const Error refused = request.error == QLatin1String("access_denied")
+                                  ? callbackError(AccessDenied, QStringLiteral("Access was denied at Google"))
+                                  : callbackError(NoCode, QStringLiteral("No code in callback"));
+        finish(refused);
+        page = failedPageSaying(refused.message);
     }
     socket->write(page);
     socket->disconnectFromHost();
+}
+
+// The first visit goes on to Google; a second means the address is known beyond the user's
+// browser, and whatever sign-in follows cannot be trusted to be the user's.
+QByteArray CallbackServer::answerStart() {
+    if (!m_startUsed) {
+        m_startUsed = true;
+        return "HTTP/1.1 302 Found\r\nLocation: " + m_authorization.toEncoded() +
+               "\r\nCache-Control: no-store\r\nContent-Length: 0\r\n\r\n";
+    }
+    const Error reused = callbackError(
+        StartReused,
+        QStringLiteral("The sign-in address was opened twice, perhaps by another program on this "
+                       "computer, so the sign-in was cancelled to keep your Google account "
+                       "safe. Please try again."));
+    finish(reused);
+    return failedPageSaying(reused.message);
 }
 
 void CallbackServer::reportConnection(const Status &outcome) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <chrono>
 #include <optional>
@@ -17,12 +18,18 @@ class QTcpSocket;
 // The loopback listener that receives Google's redirect after the user has signed in
 // in the browser. Only a request for "/oauth/callback" that carries the state of this
 // connection attempt ends the wait; anything else is answered and ignored.
+//
+// The browser is not handed the authorization address itself, whose state a launcher's
+// command line would show to every account on this machine, but a one-time local start
+// address that redirects there. Should it be opened a second time (someone else read it
+// and came first, say), the sign-in is cancelled and the page says why.
 class CallbackServer : public QObject {
     Q_OBJECT
 
 public:
     static constexpr quint16 defaultPort = 9004;
     static inline const QString callbackPath = QStringLiteral("/oauth/callback");
+    static inline const QString startPathPrefix = QStringLiteral("/oauth/start/");
 
     // Errors, domain "CallbackServer".
     enum ErrorCode {
@@ -31,7 +38,8 @@ public:
         NoCode = 4,
         TimedOut = 5,
         Cancelled = 6,
-        AccessDenied = 7
+        AccessDenied = 7,
+        StartReused = 8
     };
 
     // What one connection may hold: anything else on this machine can connect too.
@@ -50,6 +58,9 @@ public:
     Status start();
     // The port asked for, or once started the one listened on (the system's choice for 0).
     quint16 port() const;
+    // The local address to hand the browser, named by `token`, that answers its first
+    // visit with a redirect to `authorization`. Once started.
+    QUrl startAddress(const QUrl &authorization, const QString &token);
 
     // The authorization code of the redirect, or why none came. A browser that brought a
     // code waits for its page until `reportConnection` says how the connection ended.
@@ -67,10 +78,14 @@ private:
     void drop(QTcpSocket *socket);
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QByteArray &head);
+    QByteArray answerStart();
     void finish(Result<QString> outcome);
 
     quint16 m_port;
     QString m_expectedState;
+    QUrl m_authorization;
+    QString m_startPath; // empty: no start address
+    bool m_startUsed = false;
     Limits m_limits;
     QList<QTcpSocket *> m_awaitingRequest; // oldest first
     QTcpServer m_server;

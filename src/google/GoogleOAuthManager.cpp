@@ -88,7 +88,8 @@ QCoro::Task<> GoogleOAuthManager::connect() {
         endConnect(QStringLiteral("Could not build OAuth URL"));
         co_return;
     }
-    m_openBrowser(url);
+    // Never the authorization address itself: its state would show on a launcher's command line.
+    m_openBrowser(server->startAddress(url, authorization.startToken));
 
     const Result<QString> code = co_await server->waitForCode(m_options.callbackTimeout);
     server->close();

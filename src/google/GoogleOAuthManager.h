@@ -39,8 +39,9 @@ class GoogleOAuthManager : public QObject {
     OV_OBSERVED(bool, isRestoring, setIsRestoring) = false;
 
 public:
-    // Opens the authorization address in the user's browser. The window sets one that
-    // uses the desktop; the default prints the address for headless runs.
+    // Opens the sign-in's one-time local start address (which leads on to Google's
+    // authorization address) in the user's browser. The window sets one that uses the
+    // desktop; the default prints the address for headless runs.
     using BrowserOpener = std::function<void(const QUrl &)>;
 
     static GoogleOAuthManager &shared();

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void listensOnLoopbackOnly();
     void busyPortIsReported();
     void idleConnectionsNeitherStallNorPileUp();
+    void startAddressLeadsOnOnce();
 };
 
 void CallbackServerTest::redirectGivesCodeOrError_data() {
@@ -196,6 +197,32 @@ void CallbackServerTest::idleConnectionsNeitherStallNorPileUp() {
     QCOMPARE(waiting.outcome->value(), QStringLiteral("real"));
     for (const auto &socket : idle)
         QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 5000);
+}
+
+// The one-time start address: only its own name, asked with GET, leads on to Google, and only
+// once; a second visit cancels the sign-in and says why.
+void CallbackServerTest::startAddressLeadsOnOnce() {
+    CallbackServer server(0, state);
+    QVERIFY(server.start().ok());
+    const QUrl authorization(QStringLiteral("https://accounts.example/o/oauth2/v2/auth?state=st4te&x=%2F"));
+    const QUrl start = server.startAddress(authorization, QStringLiteral("t0ken"));
+    QCOMPARE(start.toString(), QStringLiteral("http://127.0.0.1:%1/oauth/start/t0ken").arg(server.port()));
+    Waiting waiting(server, 5s);
+
+    QVERIFY(QCoro::waitFor(exchange(server.port(), get("/oauth/start/other"))).startsWith("HTTP/1.1 404"));
+    QVERIFY(QCoro::waitFor(exchange(server.port(), "POST /oauth/start/t0ken HTTP/1.1\r\nHost: x\r\n\r\n"))
+                .startsWith("HTTP/1.1 404"));
+    const QByteArray first = QCoro::waitFor(exchange(server.port(), get("/oauth/start/t0ken")));
+    const QByteArray redirect = "HTTP/1.1 302 Found\r\nLocation: " + authorization.toEncoded() + "\r\n";
+    QVERIFY2(first.startsWith(redirect), first.constData());
+    QVERIFY(!waiting.outcome);
+
+    const QByteArray second = QCoro::waitFor(exchange(server.port(), get("/oauth/start/t0ken")));
+    QTRY_VERIFY(waiting.outcome.has_value());
+    QCOMPARE(waiting.outcome->error().code, int(CallbackServer::StartReused));
+    QVERIFY(second.startsWith("HTTP/1.1 400"));
+    QVERIFY(!second.contains("Location"));
+    QVERIFY2(second.contains(waiting.outcome->error().message.toHtmlEscaped().toUtf8()), second.constData());
 }
 
 ORVANE_TEST_MAIN(CallbackServerTest)

@@ -45,7 +45,22 @@ struct OAuthFixture {
         return *manager;
     }
 
-    void playBrowser(const QUrl &url) {
+    // The browser is handed the one-time start address; it goes on where that leads.
+    void playBrowser(const QUrl &start) {
+        startAddress = start;
+        QNetworkRequest request(start);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = browser.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+            reply->deleteLater();
+            if (reply->hasRawHeader("Location"))
+                signIn(QUrl::fromEncoded(reply->rawHeader("Location")));
+            else
+                browserPage = reply->readAll();
+        });
+    }
+
+    void signIn(const QUrl &url) {
         authorizationURL = url;
         const QUrlQuery authorization(url);
         const std::optional<QString> answer = browserAnswer(authorization);
@@ -75,6 +90,7 @@ struct OAuthFixture {
     std::unique_ptr<FakeGoogleServer> google;
     QNetworkAccessManager browser;
     BrowserAnswer browserAnswer = answerWith(QStringLiteral("code=4%2F0Abc&scope=x"));
+    QUrl startAddress;
     QUrl authorizationURL;
     QByteArray browserPage;
     std::unique_ptr<GoogleOAuthManager> manager;
@@ -96,6 +112,7 @@ class GoogleOAuthManagerTest : public QObject {
 private Q_SLOTS:
     void connectStoresTokensFromTheCodeExchange();
     void eachConnectionHasItsOwnState();
+    void launcherArgumentsGiveAnotherAccountNothing();
     void failedConnectionSaysWhy_data();
     void failedConnectionSaysWhy();
     void unreachableTokenServiceFailsTheConnection();
@@ -160,6 +177,56 @@ void GoogleOAuthManagerTest::eachConnectionHasItsOwnState() {
     const QString first = QUrlQuery(f.authorizationURL).queryItemValue(QStringLiteral("state"));
     QCoro::waitFor(manager.connect());
     QVERIFY(QUrlQuery(f.authorizationURL).queryItemValue(QStringLiteral("state")) != first);
+}
+
+// Another account on this machine reads the address the browser is started with (a
+// launcher's command line is public in /proc). It holds no state, no challenge and no
+// client; opening it before the user's browser does only cancels the sign-in, and a code
+// delivered with the state it led to is never exchanged.
+void GoogleOAuthManagerTest::launcherArgumentsGiveAnotherAccountNothing() {
+    OAuthFixture f;
+    GoogleOAuthManager &manager = f.makeManager();
+    QUrl launched;
+    manager.setBrowserOpener([&launched](const QUrl &url) { launched = url; });
+    QCoro::Task<> connecting = manager.connect();
+    QTRY_VERIFY(launched.isValid());
+    QCOMPARE(launched.scheme(), QStringLiteral("http"));
+    QCOMPARE(launched.host(), QStringLiteral("127.0.0.1"));
+    QVERIFY(launched.path().startsWith(QStringLiteral("/oauth/start/")));
+    QVERIFY2(!launched.hasQuery() && !launched.hasFragment(), qPrintable(launched.toString()));
+
+    // The other account comes first and is led to Google, with the state.
+    QNetworkAccessManager other;
+    QNetworkRequest peek(launched);
+    peek.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *peeked = other.get(peek);
+    QTRY_VERIFY(peeked->isFinished());
+    const QUrl stolen = QUrl::fromEncoded(peeked->rawHeader("Location"));
+    peeked->deleteLater();
+    QVERIFY(QUrlQuery(stolen).hasQueryItem(QStringLiteral("state")));
+
+    // The user's browser arrives: the sign-in is cancelled, and both it and the page say why.
+    f.playBrowser(launched);
+    QCoro::waitFor(connecting);
+    const QString why =
+        QStringLiteral("The sign-in address was opened twice, perhaps by another program on this "
+                       "computer, so the sign-in was cancelled to keep your Google account safe. "
+                       "Please try again.");
+    QCOMPARE(manager.errorMessage(), QStringLiteral("Sign in failed: ") + why);
+    QVERIFY(!manager.isConnecting());
+    QVERIFY(f.authorizationURL.isEmpty()); // the user's browser was not sent on
+    QTRY_VERIFY2(f.browserPage.contains(why.toHtmlEscaped().toUtf8()), f.browserPage.constData());
+    // The other account signs in and brings its code: nothing listens for it any more.
+    QUrl redirect(QUrlQuery(stolen).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    redirect.setQuery(QStringLiteral("code=theirs&state=") +
+                      QUrlQuery(stolen).queryItemValue(QStringLiteral("state")));
+    QNetworkReply *delivered = other.get(QNetworkRequest(redirect));
+    QTRY_VERIFY(delivered->isFinished());
+    QVERIFY(delivered->error() != QNetworkReply::NoError);
+    delivered->deleteLater();
+    QVERIFY(f.google->tokenRequests(QStringLiteral("authorization_code")).isEmpty());
+    QVERIFY(!manager.isConnected());
+    QCOMPARE(f.stored(GoogleOAuthManager::accessTokenKey), std::nullopt);
 }
 
 void GoogleOAuthManagerTest::failedConnectionSaysWhy_data() {

@@ -24,6 +24,23 @@ QStringList uploadTokensOf(const RecordedRequest &batchCreate) {
 } // namespace
 
 FakeGoogleServer::FakeGoogleServer() {
+    authorizationAnswer = [](const RecordedRequest &request) {
+        const QUrlQuery &asked = request.query;
+        QUrl back(asked.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        const bool wellFormed =
+            back.scheme() == QLatin1String("http") && back.host() == QLatin1String("127.0.0.1") &&
+            asked.queryItemValue(QStringLiteral("response_type")) == QLatin1String("code") &&
+            asked.queryItemValue(QStringLiteral("code_challenge_method")) == QLatin1String("S256") &&
+            !asked.queryItemValue(QStringLiteral("code_challenge")).isEmpty() &&
+            !asked.queryItemValue(QStringLiteral("state")).isEmpty();
+        if (!wellFormed)
+            return FakeResponse{400, "Error 400: invalid_request", "text/html"};
+        QUrlQuery answer;
+        answer.addQueryItem(QStringLiteral("code"), QStringLiteral("4/0Abc"));
+        answer.addQueryItem(QStringLiteral("state"), asked.queryItemValue(QStringLiteral("state")));
+        back.setQuery(answer);
+        return FakeResponse{302, {}, "text/html", {{"Location", back.toEncoded()}}};
+    };
     exchangeAnswer = [](const RecordedRequest &) {
         return FakeResponse{200,
                             R"({"access_token":"access-1","refresh_token":"refresh-1","expires_in":3600})"};
@@ -40,6 +57,8 @@ FakeGoogleServer::FakeGoogleServer() {
         return batchResults(tokens);
     };
 
+    http.route("GET", QStringLiteral("/o/oauth2/v2/auth"),
+               [this](const RecordedRequest &request) { return authorizationAnswer(request); });
     http.route("POST", QStringLiteral("/token"), [this](const RecordedRequest &request) {
         if (formOf(request).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("refresh_token")) {
             ++refreshCount;

@@ -5,12 +5,17 @@
 #include <QSet>
 #include <QStringList>
 
-// Google's token and revocation endpoints and the Photos Library API upload and batch-create requests,
-// as a local fake. Points the application's Google settings at itself.
+// Google's authorization, token and revocation endpoints and the Photos Library API upload and
+// batch-create requests, as a local fake. Points the application's Google settings at itself.
 class FakeGoogleServer {
 public:
     FakeGoogleServer();
 
+    // Answers to the authorization address a browser is sent to. The default refuses a
+    // request without a code response type, a loopback redirect address, an S256 challenge
+    // or a state, and otherwise plays a user who signs in and allows access at once: a
+    // redirect back with the code "4/0Abc" and the state.
+    FakeHttpServer::Handler authorizationAnswer;
     // Answers to the token endpoint, by grant type. The defaults grant a token valid for
     // an hour; the refresh numbers its access tokens "refreshed-1", "refreshed-2", …
     FakeHttpServer::Handler exchangeAnswer;

@@ -18,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QUrlQuery>
 
 #include <memory>
 
@@ -92,15 +91,13 @@ DesktopBrowser::~DesktopBrowser() {
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
+// Handed the one-time start address, the browser goes where it leads: to Google, whose fake
+// signs the user in at once and sends the browser back to the listener.
 void DesktopBrowser::open(const QUrl &url) {
     opened.append(url);
     if (!signsIn)
         return;
-    const QUrlQuery authorization(url);
-    QUrl redirect(authorization.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-    redirect.setQuery(QStringLiteral("code=4%2F0Abc&state=") +
-                      authorization.queryItemValue(QStringLiteral("state")));
-    QNetworkReply *reply = m_network.get(QNetworkRequest(redirect));
+    QNetworkReply *reply = m_network.get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
@@ -249,11 +246,13 @@ void DestinationSectionTest::connectOpensTheDesktopBrowserAndEndsConnected() {
     f.vm->setExportDestination(ExportDestination::GooglePhotos);
     QVERIFY(!f.shown(QStringLiteral("googleWaiting")));
 
-    // The browser opens Google's page; the address is shown, to copy should no browser appear.
+    // The browser opens the sign-in's local start address, which leads on to Google's page;
+    // the address is shown, to copy should no browser appear.
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("connectGoogleButton")), Qt::LeftButton);
     QCOMPARE(f.browser.opened.size(), 1);
     const QString address = f.browser.opened.first().toString(QUrl::FullyEncoded);
-    QVERIFY2(address.startsWith(google.http.baseUrl().toString() + QStringLiteral("/o/oauth2/v2/auth?")),
+    QVERIFY2(address.startsWith(QStringLiteral("http://127.0.0.1:")) &&
+                 address.contains(QStringLiteral("/oauth/start/")),
              qPrintable(address));
     QVERIFY(f.shown(QStringLiteral("googleWaiting")));
     QCOMPARE(f.child<QLineEdit>(QStringLiteral("googleAuthAddress"))->text(), address);
