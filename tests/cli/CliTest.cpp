@@ -97,6 +97,7 @@ private Q_SLOTS:
     void commandHelp();
     void nonUtf8DestinationIsRefused();
     void googleNotConfigured();
+    void googleFromTheCommandLine();
     void secondRunIsRefused();
     void staleLockIsTakenOver();
     void accountRequestUsesTls();
@@ -318,6 +319,84 @@ void CliTest::googleNotConfigured() {
     QVERIFY2(result.err.contains("orvane: Google Photos is not configured: set the preference "
                                  "ov.googleClientID or the environment variable ORVANE_GOOGLE_CLIENT_ID"),
              qPrintable(result.err));
+}
+
+// google connect and disconnect as a user runs them, against the fake Google: the launcher is
+// given the sign-in's one-time local address only (its arguments are public), the waiting
+// line says how long it waits, Ctrl-C ends the wait with 130, the keyring notice goes to
+// standard error, and a refused revocation is said in one line.
+void CliTest::googleFromTheCommandLine() {
+    FakeGoogleServer google;
+    google.revokeAnswer = [](const RecordedRequest &) {
+        return FakeResponse{400, R"({"error":"invalid_token"})"};
+    };
+    Cli cli;
+    for (const char *name : {"ORVANE_GOOGLE_AUTH_URL", "ORVANE_GOOGLE_TOKEN_URL", "ORVANE_GOOGLE_REVOKE_URL",
+                             "ORVANE_GOOGLE_PHOTOS_API_URL"})
+        cli.env.insert(name, google.http.baseUrl().toString());
+    cli.env.insert("ORVANE_GOOGLE_CLIENT_ID", "test-client.apps.googleusercontent.com");
+    cli.env.insert("DISPLAY", ":99");
+    cli.env.remove("WAYLAND_DISPLAY");
+    cli.env.remove("DBUS_SESSION_BUS_ADDRESS"); // no keyring: tokens go to a private file, said once
+    // The desktop's launcher records what it is given and, when asked, is the browser too.
+    const QString launched = cli.dir.filePath("launched");
+    QVERIFY(QDir().mkpath(cli.dir.filePath("bin")));
+    QFile launcher(cli.dir.filePath("bin/xdg-open"));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$LAUNCHED\"\n"
+                   "[ -n \"$BROWSE\" ] && exec curl -s -L -o /dev/null \"$1\"\nexit 0\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner));
+    cli.env.insert("PATH", cli.dir.filePath("bin") + ":" + cli.env.value("PATH"));
+    cli.env.insert("LAUNCHED", launched);
+    // The fake Google answers on this thread: the event loop runs while a command does.
+    const auto runServed = [&cli](const QStringList &arguments, QProcess &process) {
+        cli.start(process, arguments);
+        return QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 60000);
+    };
+
+    QProcess waiting;
+    cli.start(waiting, {"google", "connect"});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += waiting.readAllStandardOutput()).contains("Ctrl-C"), 30000);
+    QVERIFY2(out.contains("Waiting for Google for up to 5 minute(s) (Ctrl-C to cancel)…"), out.constData());
+    const QStringList arguments =
+        QString::fromUtf8(readFile(launched)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(arguments.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:\\d+/oauth/start/[A-Za-z0-9_-]+$"))
+                 .match(arguments.first())
+                 .hasMatch(),
+             qPrintable(arguments.first()));
+    QVERIFY(out.contains(arguments.first().toUtf8())); // printed too, for a browser elsewhere
+    ::kill(pid_t(waiting.processId()), SIGINT);
+    QTRY_VERIFY(waiting.state() == QProcess::NotRunning);
+    QCOMPARE(waiting.exitCode(), 130);
+    out += waiting.readAllStandardOutput();
+    const QByteArray err = waiting.readAllStandardError();
+    QVERIFY2(err.contains("orvane: connection cancelled\n"), err.constData());
+    QVERIFY2(err.contains("No keyring service available"), err.constData());
+    QVERIFY(!out.contains("keyring"));
+
+    // Connected for real, then disconnected with the revocation refused at Google.
+    cli.env.insert("BROWSE", "1");
+    QProcess connecting;
+    QVERIFY(runServed({"google", "connect"}, connecting));
+    QCOMPARE(connecting.exitCode(), 0);
+    QVERIFY(connecting.readAllStandardOutput().endsWith("Connected to Google Photos\n"));
+    QProcess disconnecting;
+    QVERIFY(runServed({"google", "disconnect"}, disconnecting));
+    QCOMPARE(disconnecting.exitCode(), 0);
+    QCOMPARE(disconnecting.readAllStandardOutput(), QByteArray("Disconnected from Google Photos\n"));
+    const QString err2 = QString::fromUtf8(disconnecting.readAllStandardError());
+    QStringList said = err2.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    said.removeIf([](const QString &line) { return line.contains(QLatin1String("No keyring service")); });
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(
+        said.first().startsWith(QLatin1String("orvane: Orvane's access could not be revoked at Google (")) &&
+            said.first().endsWith(
+                QLatin1String("; it can be removed in the Google account's security settings")),
+        qPrintable(err2));
+    QCOMPARE(google.http.requestsTo(QStringLiteral("/revoke")).size(), 1);
 }
 
 void CliTest::secondRunIsRefused() {
