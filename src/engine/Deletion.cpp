@@ -258,36 +258,20 @@ QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, QSet<QString>
     setPhase(AppPhase::Running);
     for (qsizetype offset = 0; offset < n; offset += deletionBatchSize) {
         const AssetList batch = toDelete.mid(offset, std::min(deletionBatchSize, n - offset));
+        notePendingDeletions(batch, provenByGoogle);
         const Status batchDeleted = co_await library().deleteAssets(batch);
         if (!self)
             co_return;
+        // Counted as each batch commits, so a run that is killed still shows what went.
+        countPendingDeletions(batchDeleted.ok() ? identifiersOf(batch) : QSet<QString>());
         if (batchDeleted.ok()) {
             outcome.deleted += batch.size();
             setProgress(double(outcome.deleted) / double(n));
             setProgressLabel(QStringLiteral("Deleted %1 of %2…").arg(outcome.deleted).arg(n));
-            // Counted as each batch commits, so a run that is killed still shows what went.
-            addDeletionsToHistory(batch, provenByGoogle);
         } else {
             ++outcome.failedBatches;
             appendLog(QStringLiteral("Error deleting batch: ") + batchDeleted.error().message,
                       LogColour::Red);
         }
     }
-}
-
-// Each deletion counts on the entry of the archive that proved it. Added, not replaced: a
-// headless delete may run again after the same export (say, after a failed batch), and its
-// first count must not be lost. Without history nothing is written.
-void OrvaneViewModel::addDeletionsToHistory(const AssetList &batch, const QSet<QString> &provenByGoogle) {
-    if (m_historyRuns.isEmpty())
-        return;
-    HistoryList runs = m_historyRuns;
-    for (const PhotoAsset &asset : batch) {
-        const QString copy = provenByGoogle.contains(asset.localIdentifier)
-                                 ? QString()
-                                 : ssdExportDB().records().value(assetUUID(asset.localIdentifier)).path;
-        runs[entryOfArchive(runs, copy)].deleted += 1;
-    }
-    setHistoryRuns(runs);
-    saveHistory();
 }

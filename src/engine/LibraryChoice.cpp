@@ -74,6 +74,7 @@ void OrvaneViewModel::openPhotosLibrary(const QString &bundle) {
     setLibraryProblem(QString());
     refreshDerivedValues();
     appendLog(QStringLiteral("Photos library: ") + bundle, LogColour::Secondary);
+    recountInterruptedDeletions();
 }
 
 void OrvaneViewModel::closePhotosLibrary(const QString &path, const QString &problem) {

@@ -317,7 +317,11 @@ private:
     QCoro::Task<> deleteInBatches(AssetList toDelete, QSet<QString> provenByGoogle, DeletionOutcome &outcome);
     DeletionOutcome finishWithoutDeleting(const DeletionOutcome &outcome, const QString &label);
     void showVerificationProgress(const struct ContentCheckProgress &progress);
-    void addDeletionsToHistory(const AssetList &batch, const QSet<QString> &provenByGoogle);
+    // The history's deletion counts (engine/History.cpp): a batch is noted before it goes
+    // and counted once it went, so a kill between the two is counted at the next start.
+    void notePendingDeletions(const AssetList &batch, const QSet<QString> &provenByGoogle);
+    void countPendingDeletions(const QSet<QString> &gone);
+    QCoro::Task<> recountInterruptedDeletions();
     bool keepUnreadableHistory(class Preferences &prefs);
     // A red line for each export database whose file could not be read when it loaded.
     void reportUnreadableRecords();

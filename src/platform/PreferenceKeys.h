@@ -19,6 +19,8 @@ inline const QString googleTokenExpiry = QStringLiteral("ov.googleTokenExpiry");
 inline const QString googleTokenURL = QStringLiteral("ov.googleTokenURL");
 inline const QString hasLaunchedBefore = QStringLiteral("ov.hasLaunchedBefore");
 inline const QString history = QStringLiteral("ov.history");
+// The deletion batch under way, each asset with the history entry it counts on.
+inline const QString pendingDeletions = QStringLiteral("ov.pendingDeletions");
 inline const QString osxphotosPath = QStringLiteral("ov.osxphotosPath");
 inline const QString osxphotosStopGraceMs = QStringLiteral("ov.osxphotosStopGraceMs");
 inline const QString osxphotosVersion = QStringLiteral("ov.osxphotosVersion");

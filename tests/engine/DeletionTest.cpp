@@ -119,6 +119,8 @@ private Q_SLOTS:
     void historyCountsEachCommittedBatch();
     void proofIsTiedToTheLibraryAndTheAsset_data();
     void proofIsTiedToTheLibraryAndTheAsset();
+    void killedDeletionIsCountedAtTheNextStart_data();
+    void killedDeletionIsCountedAtTheNextStart();
 };
 
 void DeletionTest::deletesVerifiedAssetsInBatches() {
@@ -538,6 +540,40 @@ void DeletionTest::proofIsTiedToTheLibraryAndTheAsset() {
     QCOMPARE(deleted.contains("A/L0/001"), named.isEmpty());
     if (!named.isEmpty())
         QCOMPARE(f.linesIn(LogColour::Orange).count(named), 1);
+}
+
+// The program killed while its second batch of 500 is deleted: the history counts what the
+// library no longer holds once it starts again, whether the kill came before or after the
+// batch went.
+void DeletionTest::killedDeletionIsCountedAtTheNextStart_data() {
+    QTest::addColumn<bool>("afterDeleting");
+    QTest::addColumn<qint64>("counted");
+    QTest::newRow("after the batch went") << true << 1000LL;
+    QTest::newRow("before it went") << false << 500LL;
+}
+
+void DeletionTest::killedDeletionIsCountedAtTheNextStart() {
+    QFETCH(bool, afterDeleting);
+    QFETCH(qint64, counted);
+    ArchiveFixture f;
+    f.library.bundle = f.dir.filePath("Library.photoslibrary");
+    for (int i = 0; i < 1100; ++i)
+        f.addExported(QString::number(i), 10, {.onDrive = true});
+    OrvaneViewModel &engine = f.scannedEngine();
+    ArchiveRun run;
+    run.id = QUuid::createUuid();
+    engine.setHistoryRuns({run});
+    engine.saveHistory();
+    f.library.hangAtDeletion = FakePhotoLibrary::Hang{1, afterDeleting};
+    engine.startDeletion(false);
+    QTRY_COMPARE(engine.historyRuns().first().deleted, 500);
+    QTest::qWait(50);
+    QCOMPARE(f.library.deletedBatches.size(), afterDeleting ? 2 : 1);
+
+    // Killed there; the next start finds the library as the kill left it.
+    OrvaneViewModel &next = f.makeEngine();
+    QTRY_COMPARE(next.historyRuns().first().deleted, counted);
+    QCOMPARE(f.makeEngine().historyRuns().first().deleted, counted); // counted once, and kept
 }
 
 ORVANE_TEST_MAIN(DeletionTest)

@@ -1,5 +1,6 @@
 #include "FakePhotoLibrary.h"
 
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 FakePhotoLibrary::Asset &FakePhotoLibrary::addAsset(const QString &uuid, MediaType type, const QString &date,
@@ -111,6 +112,10 @@ void FakePhotoLibrary::cancelRequest(RequestId id) {
 }
 
 QCoro::Task<Status> FakePhotoLibrary::deleteAssets(QList<PhotoAsset> batch) {
+    using namespace std::chrono_literals;
+    const bool hangs = hangAtDeletion && hangAtDeletion->batch == m_deletionCalls++;
+    if (hangs && !hangAtDeletion->afterDeleting)
+        co_await QCoro::sleepFor(24h);
     const Status outcome = deletionOutcomes.isEmpty() ? Status{} : deletionOutcomes.takeFirst();
     if (!outcome.ok())
         co_return outcome;
@@ -119,5 +124,7 @@ QCoro::Task<Status> FakePhotoLibrary::deleteAssets(QList<PhotoAsset> batch) {
         ids.append(asset.localIdentifier);
     deletedBatches.append(ids);
     assets.removeIf([&](const Asset &a) { return ids.contains(a.asset.localIdentifier); });
+    if (hangs)
+        co_await QCoro::sleepFor(24h);
     co_return Status{};
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 // A Photos library whose every answer a test sets: assets with their resources and
 // albums, the authorization, each original request's results, each deletion batch.
@@ -58,6 +59,13 @@ public:
     // Outcome per deletion batch, in turn; without one a batch succeeds.
     QList<Status> deletionOutcomes;
     QList<QStringList> deletedBatches;
+    // A program killed during a deletion: the batch with this number (from 0) never answers,
+    // before or after it deleted its assets.
+    struct Hang {
+        qsizetype batch = 0;
+        bool afterDeleting = true;
+    };
+    std::optional<Hang> hangAtDeletion;
 
     QCoro::Task<Authorization> requestAuthorization(AccessLevel level) override;
     QCoro::Task<Result<QList<PhotoAsset>>> fetchAssets(bool includeAllBurstAssets) override;
@@ -83,6 +91,7 @@ private:
     const Asset *find(const PhotoAsset &asset) const;
     Attempt nextAttempt(const QString &localIdentifier);
 
+    qsizetype m_deletionCalls = 0;
     RequestId m_nextRequest = 1;
     QSet<RequestId> m_live;
     QObject m_context;
