@@ -4,11 +4,9 @@
 
 QString exportShortfall(const ExportOutcome &outcome, bool toGooglePhotos) {
     if (!toGooglePhotos)
-        return QStringLiteral("not everything was archived: %1 eligible asset(s) not archived, %2 error(s), "
-                              "%3 upload failure(s)")
+        return QStringLiteral("not everything was archived: %1 eligible asset(s) not archived, %2 error(s)")
             .arg(outcome.notArchived)
-            .arg(outcome.errors)
-            .arg(outcome.uploadFailures);
+            .arg(outcome.errors);
     const qint64 missing = outcome.notArchived + outcome.uploadFailures;
     if (missing == 0)
         return QStringLiteral("not everything was archived: the export tool reported %1 error(s)")

@@ -157,7 +157,8 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
         const UploadOutcome uploads = co_await googleHandOff();
         if (!self)
             co_return outcome;
-        // A file that did not reach Google Photos is a failure of this run.
+        // A file that did not reach Google Photos is a failure of this run: among its errors
+        // in the window and the history, and apart from the export's in the outcome.
         outcome.uploadFailures = uploads.failed;
         setErrorCount(m_errorCount + uploads.failed);
     } else if (isGoogle) {
@@ -169,7 +170,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
     outcome.stopped = result.stopped;
     outcome.exported = m_exportedCount;
     outcome.skipped = m_skippedCount;
-    outcome.errors = m_errorCount;
+    outcome.errors = m_errorCount - outcome.uploadFailures;
     co_return outcome;
 }
 

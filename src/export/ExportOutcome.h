@@ -12,6 +12,8 @@ struct ExportOutcome {
     // Eligible assets that did not reach the destination: failed downloads, originals
     // the tool found missing, copies that could not be proven.
     qint64 notArchived = 0;
+    // The export's own errors (the tool's, the downloads'), and apart from them the files
+    // that did not reach Google Photos: each failure is counted once.
     qint64 errors = 0;
     qint64 uploadFailures = 0;
 

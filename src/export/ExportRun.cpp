@@ -132,11 +132,18 @@ QCoro::Task<> ExportRun::exportLocal(QList<PhotoAsset> local) {
     m_outcome.notArchived += std::max<qint64>(0, local.size() - result.assetsArchived);
     m_host.setProgress(double(local.size()) / m_progressTotal);
     m_host.setProgressLabel(QStringLiteral("Local export complete"));
-    m_host.appendLog(QStringLiteral("Local export: %1 new, %2 already on SSD, %3 errors")
-                         .arg(result.exported)
-                         .arg(result.skipped)
-                         .arg(result.errors),
-                     LogColour::Secondary);
+    // A Google run's copies are a step on the way to Google Photos: no drive to be already on.
+    if (m_request.forGooglePhotos)
+        m_host.appendLog(QStringLiteral("Local export: %1 ready to upload, %2 errors")
+                             .arg(result.exported)
+                             .arg(result.errors),
+                         LogColour::Secondary);
+    else
+        m_host.appendLog(QStringLiteral("Local export: %1 new, %2 already on SSD, %3 errors")
+                             .arg(result.exported)
+                             .arg(result.skipped)
+                             .arg(result.errors),
+                         LogColour::Secondary);
 }
 
 // iCloud-only originals, in chunks that fit both disks.
@@ -326,17 +333,27 @@ void ExportRun::summarise(bool stopped) {
         // Green only for a run that archived everything it was asked to.
         const bool clean = m_host.errorCount() == 0 && m_outcome.notArchived == 0;
         m_host.appendLog(
-            QStringLiteral(
-                "✓ Done — Exported: %1  Already on SSD: %2  Downloaded from iCloud: %3  Errors: %4")
-                .arg(m_host.exportedCount())
-                .arg(m_host.skippedCount())
-                .arg(m_host.downloadedFromCloud())
-                .arg(m_host.errorCount()),
+            m_request.forGooglePhotos
+                ? QStringLiteral("✓ Exported for Google Photos — Ready to upload: %1  Downloaded from "
+                                 "iCloud: %2  Errors: %3")
+                      .arg(m_host.exportedCount())
+                      .arg(m_host.downloadedFromCloud())
+                      .arg(m_host.errorCount())
+                : QStringLiteral("✓ Done — Exported: %1  Already on SSD: %2  Downloaded from iCloud: "
+                                 "%3  Errors: %4")
+                      .arg(m_host.exportedCount())
+                      .arg(m_host.skippedCount())
+                      .arg(m_host.downloadedFromCloud())
+                      .arg(m_host.errorCount()),
             clean ? LogColour::Green : LogColour::Orange);
     }
     if (!stopped && m_outcome.notArchived >= 1) {
-        m_host.appendLog(QStringLiteral("⚠ %1 eligible asset(s) not archived — they stay in the library.")
-                             .arg(m_outcome.notArchived),
-                         LogColour::Orange);
+        m_host.appendLog(
+            (m_request.forGooglePhotos
+                 ? QStringLiteral(
+                       "⚠ %1 eligible asset(s) not exported for Google Photos — they stay in the library.")
+                 : QStringLiteral("⚠ %1 eligible asset(s) not archived — they stay in the library."))
+                .arg(m_outcome.notArchived),
+            LogColour::Orange);
     }
 }

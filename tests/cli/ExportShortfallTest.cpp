@@ -18,21 +18,18 @@ void ExportShortfallTest::countsAreOfAssetsMissingAtTheDestination_data() {
     QTest::addColumn<ExportOutcome>("outcome");
     QTest::addColumn<bool>("google");
     QTest::addColumn<QString>("line");
-    // The engine counts each failed upload among the run's errors as well.
     QTest::newRow("google, 7 uploads failed")
-        << ExportOutcome{.finished = true, .errors = 7, .uploadFailures = 7} << true
+        << ExportOutcome{.finished = true, .uploadFailures = 7} << true
         << "not everything was archived: 7 eligible asset(s) not in Google Photos (7 not uploaded)";
     QTest::newRow("google, some not exported either")
-        << ExportOutcome{.finished = true, .notArchived = 2, .errors = 5, .uploadFailures = 3} << true
+        << ExportOutcome{.finished = true, .notArchived = 2, .errors = 2, .uploadFailures = 3} << true
         << "not everything was archived: 5 eligible asset(s) not in Google Photos (2 not exported, 3 not "
            "uploaded)";
     QTest::newRow("google, tool errors only")
         << ExportOutcome{.finished = true, .errors = 1} << true
         << "not everything was archived: the export tool reported 1 error(s)";
-    QTest::newRow("drive")
-        << ExportOutcome{.finished = true, .notArchived = 2, .errors = 1} << false
-        << "not everything was archived: 2 eligible asset(s) not archived, 1 error(s), 0 upload "
-           "failure(s)";
+    QTest::newRow("drive") << ExportOutcome{.finished = true, .notArchived = 2, .errors = 1} << false
+                           << "not everything was archived: 2 eligible asset(s) not archived, 1 error(s)";
 }
 
 void ExportShortfallTest::countsAreOfAssetsMissingAtTheDestination() {

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void stopBeforeTheChunkExport();
     void stopDuringExport();
     void stoppedGoogleRunRemovesItsCopies();
+    void googleRunSpeaksOfGooglePhotos();
     void secondRunReportsFilesWrittenNotSkipped();
 };
 
@@ -387,6 +388,32 @@ void ExportRunTest::stoppedGoogleRunRemovesItsCopies() {
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(engine.destinationURL().isEmpty());
     QCOMPARE(engine.historyRuns().first().destination, "Google Photos");
+}
+
+// A Google run's export is a step on the way to Google Photos: its lines speak of that,
+// never of a drive, and a failed upload is one error of the run, not also one of the export.
+void ExportRunTest::googleRunSpeaksOfGooglePhotos() {
+    ExportFixture f;
+    f.addAssets("L", 3, 100, true);
+    OrvaneViewModel &engine = f.readyEngine();
+    engine.setExportDestination(ExportDestination::GooglePhotos); // not connected: every upload fails
+    const ExportOutcome outcome = f.exportAndWait();
+
+    QVERIFY(f.logTexts().contains("Local export: 3 ready to upload, 0 errors"));
+    const QString summary =
+        "✓ Exported for Google Photos — Ready to upload: 3  Downloaded from iCloud: 0  Errors: 0";
+    QVERIFY2(f.logTexts().contains(summary), qPrintable(f.logTexts().join('\n')));
+    QVERIFY(f.linesStartingWith("✓ Done").isEmpty());
+    for (const QString &line : f.logTexts())
+        QVERIFY2(!line.contains("SSD", Qt::CaseInsensitive), qPrintable(line));
+    QCOMPARE(f.logTexts().last(), "⚠ Google Photos: 3 failed");
+
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.errors, 0);
+    QCOMPARE(outcome.uploadFailures, 3);
+    QVERIFY(!outcome.complete());
+    QCOMPARE(engine.errorCount(), 3);
+    QCOMPARE(engine.historyRuns().first().errors, 3);
 }
 
 void ExportRunTest::secondRunReportsFilesWrittenNotSkipped() {
