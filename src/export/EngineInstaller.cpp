@@ -7,6 +7,7 @@
 #include "export/UvInstaller.h"
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
+#include "platform/TlsTrust.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -140,10 +141,15 @@ QCoro::Task<> EngineInstaller::install(QString brokenEngine) {
         QDir(EngineLocations::virtualEnvironment()).removeRecursively();
     }
 
-    if (!co_await ensureUv())
+    // The steps download for themselves (the script uv, uv the packages): they trust what
+    // every request here trusts.
+    const QHash<QString, QString> trust = childTrustEnvironment(EngineLocations::engineDirectory() +
+                                                                QStringLiteral("/trusted-certificates.pem"));
+    if (!co_await ensureUv(trust))
         co_return;
     m_host.appendLog(QStringLiteral("Installing osxphotos (this may take a minute)…"), LogColour::Secondary);
     ProcessOptions step;
+    step.environment = trust;
     step.timeout = uvStepTimeout();
     step.onStop = m_onStop;
 
@@ -196,7 +202,7 @@ QCoro::Task<> EngineInstaller::install(QString brokenEngine) {
 
 // uv in the engine folder, working: one left by an earlier run is used once it answers,
 // otherwise it is downloaded (again). False when the installation ends here.
-QCoro::Task<bool> EngineInstaller::ensureUv() {
+QCoro::Task<bool> EngineInstaller::ensureUv(QHash<QString, QString> trust) {
     if (QFileInfo::exists(EngineLocations::uvExecutable())) {
         const Status works = co_await checkUv(m_onStop);
         if (stopped())
@@ -215,6 +221,7 @@ QCoro::Task<bool> EngineInstaller::ensureUv() {
     UvInstallation how;
     how.stepTimeout = uvStepTimeout();
     how.onStop = m_onStop;
+    how.environment = trust;
     how.onUnverified = [this](const QString &address) {
         const QString note = QStringLiteral("The uv installer from %1 is trusted by its HTTPS address alone: "
                                             "no checksum (ov.uvInstallerSHA256) is set to check it.")

@@ -3,6 +3,8 @@
 #include "platform/StopHook.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
 
 class ExportHost;
 
@@ -18,7 +20,7 @@ public:
 
 private:
     QCoro::Task<> install(QString brokenEngine);
-    QCoro::Task<bool> ensureUv();
+    QCoro::Task<bool> ensureUv(QHash<QString, QString> trust);
     void fail(const QString &status, const QString &logLine);
     // After each step: a stop ends the installation, said once.
     bool stopped();

@@ -82,8 +82,9 @@ QCoro::Task<Status> installUv(UvInstallation how) {
     // ("curl … | sh"), but only once it is completely here and checked; no file of it is
     // left behind should this process be killed.
     ProcessOptions options;
-    options.environment = {{QStringLiteral("UV_INSTALL_DIR"), EngineLocations::engineDirectory()},
-                           {QStringLiteral("UV_NO_MODIFY_PATH"), QStringLiteral("1")}};
+    options.environment = how.environment;
+    options.environment.insert(QStringLiteral("UV_INSTALL_DIR"), EngineLocations::engineDirectory());
+    options.environment.insert(QStringLiteral("UV_NO_MODIFY_PATH"), QStringLiteral("1"));
     options.input = *script;
     options.timeout = how.stepTimeout;
     options.onStop = how.onStop;

@@ -4,6 +4,8 @@
 #include "platform/StopHook.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +18,8 @@ struct UvInstallation {
     std::chrono::milliseconds stepTimeout{0};
     // A stop request ends the download or the script at once.
     StopHook onStop = {};
+    // Set for the script besides where to install (what its own downloads trust, say).
+    QHash<QString, QString> environment = {};
     // Told, before the script runs, that no checksum is set to check it against.
     std::function<void(const QString &address)> onUnverified = {};
 };

@@ -1,5 +1,7 @@
 #include "platform/TlsTrust.h"
 
+#include "platform/SafeFile.h"
+
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -14,4 +16,17 @@ bool trustCertificatesFromEnvironment() {
     configuration.addCaCertificates(certificates);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return true;
+}
+
+QHash<QString, QString> childTrustEnvironment(const QString &bundlePath) {
+    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
+    if (file.isEmpty())
+        return {};
+    QByteArray bundle;
+    for (const QSslCertificate &certificate :
+         QSslConfiguration::systemCaCertificates() + QSslCertificate::fromPath(file, QSsl::Pem))
+        bundle += certificate.toPem();
+    if (!SafeFile::writeAtomically(bundlePath, bundle))
+        return {};
+    return {{QStringLiteral("SSL_CERT_FILE"), bundlePath}, {QStringLiteral("CURL_CA_BUNDLE"), bundlePath}};
 }

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void existingUvIsReused();
     void brokenUvIsDownloadedAgain();
     void uncheckedInstallerIsSaidOnce();
+    void installerScriptTrustsWhatOrvaneTrusts();
     void downloadGivesUpWithoutProgress();
     void stopEndsTheStepAtOnce_data();
     void stopEndsTheStepAtOnce();
@@ -108,6 +109,10 @@ void EngineInstallerTest::initTestCase() {
     m_server.http().route(QStringLiteral("/uv/install.sh"), [this](const QHttpServerRequest &) {
         ++m_downloads;
         return QHttpServerResponse(QByteArrayLiteral("text/x-sh"), m_script);
+    });
+    m_server.http().route(QStringLiteral("/uv/uv-binary"), [](const QHttpServerRequest &) {
+        return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"),
+                                   readFile(fakeUvDir + QStringLiteral("/uv")));
     });
     m_server.http().route(QStringLiteral("/uv/to-http.sh"), [this](const QHttpServerRequest &) {
         QUrl plain = m_server.url(QStringLiteral("/uv/install.sh"));
@@ -275,6 +280,22 @@ void EngineInstallerTest::uncheckedInstallerIsSaidOnce() {
              QStringList{QStringLiteral("⚠ ") + note});
     QCOMPARE(engine.logLines().at(fixture.logTexts().indexOf(QStringLiteral("⚠ ") + note)).colour,
              LogColour::Orange);
+}
+
+// The real installer script downloads uv with curl, which reads only its own certificates:
+// it is given those Orvane trusts (the system's and SSL_CERT_FILE's), as uv's steps are.
+void EngineInstallerTest::installerScriptTrustsWhatOrvaneTrusts() {
+    m_script = "curl --silent --show-error --fail --output \"$UV_INSTALL_DIR/uv\" \"$FAKE_UV_URL\"\n"
+               "chmod +x \"$UV_INSTALL_DIR/uv\"\n";
+    qputenv("FAKE_UV_URL", m_server.url(QStringLiteral("/uv/uv-binary")).toEncoded());
+    EngineFixture fixture;
+    OrvaneViewModel &engine = install(fixture);
+    QVERIFY2(engine.engineStatus().kind == EngineStatus::Ready, qPrintable(engine.engineStatus().message));
+    QCOMPARE(readFile(EngineLocations::uvExecutable()), readFile(fakeUvDir + QStringLiteral("/uv")));
+    const QByteArray bundle =
+        readFile(EngineLocations::engineDirectory() + QStringLiteral("/trusted-certificates.pem"));
+    QVERIFY(bundle.contains(readFile(m_server.caFile()).trimmed()));
+    QVERIFY(bundle.count("BEGIN CERTIFICATE") > 1); // the system's too
 }
 
 // A server that takes the connection and never answers is given up on, like any request.
