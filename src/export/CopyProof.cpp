@@ -87,7 +87,10 @@ QCoro::Task<ProvenCopies> proveCopies(QList<SSDExportDB::Entry> entries, QSet<QS
             copy.sha256 = *digest;
             if (const auto before = recorded.constFind(copy.path); before != recorded.constEnd()) {
                 if (*before != copy.sha256) {
-                    ++proven.damagedUpToDate;
+                    const bool anyWritten =
+                        std::any_of(entry.files.begin(), entry.files.end(),
+                                    [&](const RecordFile &file) { return writtenPaths.contains(file.path); });
+                    proven.damagedUpToDate += anyWritten ? 0 : 1;
                     failure = QStringLiteral("✗ %1 on the drive no longer matches its recorded copy — not up "
                                              "to date; check the archive to repair it")
                                   .arg(name);

@@ -26,7 +26,8 @@ struct ProvenCopies {
     QList<SSDExportDB::Entry> entries;
     // One line per asset left out, naming the file and why.
     QStringList failures;
-    // Files the tool found up to date whose bytes no longer match their recorded digest.
+    // Assets the tool found up to date (no file written) with a copy whose bytes no longer
+    // match its recorded digest.
     qint64 damagedUpToDate = 0;
 };
 

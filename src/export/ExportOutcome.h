@@ -9,6 +9,8 @@ struct ExportOutcome {
     bool stopped = false;
     qint64 exported = 0;
     qint64 skipped = 0;
+    // Eligible assets whose every file reached the destination (for a drive, proven).
+    qint64 archived = 0;
     // Eligible assets that did not reach the destination: failed downloads, originals
     // the tool found missing, copies that could not be proven.
     qint64 notArchived = 0;

@@ -109,12 +109,17 @@ QCoro::Task<ExportRun::Result> ExportRun::run(Request request) {
     }
     if (!cloud.isEmpty() && !m_host.isCancelled()) {
         const bool roomAtStart = co_await exportCloud(cloud, local.size());
-        if (!m_owner || !roomAtStart)
+        if (!m_owner)
             co_return Result{.outcome = m_outcome};
+        if (!roomAtStart) {
+            nameWhatWasLeft();
+            co_return Result{.outcome = m_outcome};
+        }
     }
 
     const bool stopped = m_host.isCancelled();
     summarise(stopped);
+    nameWhatWasLeft();
     co_return Result{.outcome = m_outcome, .summarised = true, .stopped = stopped};
 }
 
@@ -129,6 +134,7 @@ QCoro::Task<> ExportRun::exportLocal(QList<PhotoAsset> local) {
     if (!m_owner)
         co_return;
     addBatchResult(result);
+    m_outcome.archived += result.assetsArchived;
     m_outcome.notArchived += std::max<qint64>(0, local.size() - result.assetsArchived);
     m_host.setProgress(double(local.size()) / m_progressTotal);
     m_host.setProgressLabel(QStringLiteral("Local export complete"));
@@ -237,6 +243,7 @@ QCoro::Task<> ExportRun::exportChunk(QList<PhotoAsset> chunk, qsizetype processe
     if (!m_owner)
         co_return;
     addBatchResult(result);
+    m_outcome.archived += result.assetsArchived;
     m_outcome.notArchived += std::max<qint64>(0, n - result.assetsArchived);
     m_host.appendLog(QStringLiteral("Chunk done: %1 new, %2 skipped, %3 errors")
                          .arg(result.exported)
@@ -347,13 +354,23 @@ void ExportRun::summarise(bool stopped) {
                       .arg(m_host.errorCount()),
             clean ? LogColour::Green : LogColour::Orange);
     }
-    if (!stopped && m_outcome.notArchived >= 1) {
-        m_host.appendLog(
-            (m_request.forGooglePhotos
-                 ? QStringLiteral(
-                       "⚠ %1 eligible asset(s) not exported for Google Photos — they stay in the library.")
-                 : QStringLiteral("⚠ %1 eligible asset(s) not archived — they stay in the library."))
-                .arg(m_outcome.notArchived),
-            LogColour::Orange);
-    }
+}
+
+// However the run ended (done, stopped, or the destination gone or full), its last line
+// says how many of the eligible assets were archived and how many were not.
+void ExportRun::nameWhatWasLeft() {
+    const qint64 archived = std::min<qint64>(m_outcome.archived, m_total);
+    if (archived >= m_total)
+        return;
+    m_host.appendLog(
+        (m_request.forGooglePhotos
+             ? QStringLiteral(
+                   "⚠ %1 of %2 eligible asset(s) exported for Google Photos, %3 not — they stay in "
+                   "the library.")
+             : QStringLiteral("⚠ %1 of %2 eligible asset(s) archived, %3 not archived — they stay in the "
+                              "library."))
+            .arg(archived)
+            .arg(m_total)
+            .arg(m_total - archived),
+        LogColour::Orange);
 }

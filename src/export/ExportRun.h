@@ -47,6 +47,7 @@ private:
                                          double progressScale);
     void addBatchResult(const BatchResult &result);
     void summarise(bool stopped);
+    void nameWhatWasLeft();
 
     ExportHost &m_host;
     QPointer<QObject> m_owner;

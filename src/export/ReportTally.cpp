@@ -45,6 +45,7 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
     ReportTally tally;
     QList<QString> assetOrder;
     QHash<QString, QList<RecordFile>> filesByAsset;
+    QHash<QString, bool> written; // per asset: whether any of its files was written
     for (const ExportReportRow &row : rows) {
         if (row.missing) {
             ++tally.counts.missing;
@@ -65,11 +66,8 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
         const QString path = relative.isEmpty() ? row.filename : destination.underGiven(relative);
         const qint64 size = row.fileSize ? *row.fileSize : QFileInfo(row.filename).size();
         if (row.exported) {
-            ++tally.counts.exported;
             tally.counts.exportedBytes += size;
             tally.writtenPaths.insert(path);
-        } else {
-            ++tally.counts.skipped;
         }
 
         std::optional<QString> uuid = row.uuid;
@@ -78,8 +76,13 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
                 exportState = std::make_unique<ExportStateLookup>(context.exportStatePath);
             uuid = exportState->assetFor(relative);
         }
-        if (!uuid)
+        // Counted by asset: written when any of its files was, up to date when all were. A
+        // file of no known asset counts on its own.
+        if (!uuid) {
+            ++(row.exported ? tally.counts.exported : tally.counts.skipped);
             continue;
+        }
+        written[*uuid] = written.value(*uuid) || row.exported;
         if (path.isEmpty()) {
             // An older report form: the asset and its size, but no file to prove.
             tally.records.append({*uuid, size, {}});
@@ -90,6 +93,9 @@ ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext 
             assetOrder.append(*uuid);
         filesByAsset[*uuid].append({path, size, {}});
     }
+
+    for (const bool any : std::as_const(written))
+        ++(any ? tally.counts.exported : tally.counts.skipped);
 
     for (const QString &uuid : std::as_const(assetOrder)) {
         QList<RecordFile> files = filesByAsset.value(uuid);

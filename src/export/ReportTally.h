@@ -38,7 +38,8 @@ struct ReportTally {
     QSet<QString> assetsWithMissingFiles;
 };
 
-// Counts and records the rows. An asset and size the report does not give come from the
-// export state database and from the file on disk. Paths are given under
-// `destinationPath` even when the tool reported them under its resolved form.
+// Counts the rows by asset (an asset with any file written counts as exported, one whose
+// files were all up to date as skipped) and records them. An asset and size the report does not give come
+// from the export state database and from the file on disk. Paths are given under `destinationPath` even when
+// the tool reported them under its resolved form.
 ReportTally tallyReport(const QList<ExportReportRow> &rows, const ReportContext &context);

@@ -296,7 +296,8 @@ void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven_data() {
 }
 
 // Export, export again, delete, rescan: every file the tool wrote is recorded with its
-// digest, the counts are the tool's own, the second export finds it all archived, and
+// digest, the counts are the tool's own counted by asset, the second export finds it all
+// archived, and
 // only assets whose every original was archived and proven are deleted.
 void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven() {
     QFETCH(bool, real);
@@ -324,13 +325,17 @@ void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven() {
     QVERIFY2(first.finished, qPrintable(log));
     QCOMPARE(first.notArchived, incomplete.size());
     const QList<qint64> tool1 = archive.toolSummaries();
-    QCOMPARE(first.exported, tool1.at(0));
+    // The tool counts files; the run counts assets, each with every file of its own.
+    const QList<QString> fileAssets = engine.exportedFileAssets.values();
+    const qint64 assetsWritten = QSet<QString>(fileAssets.begin(), fileAssets.end()).size();
+    QCOMPARE(first.exported, assetsWritten);
+    QCOMPARE(engine.historyRuns().first().exported, assetsWritten); // the history counts assets too
     QCOMPARE(first.skipped, tool1.at(1));
     QCOMPARE(tool1.at(3), 0);
 
     // Every file on the drive is recorded with its size and digest, and nothing else is.
     const QStringList files = archive.filesOnDrive();
-    QCOMPARE(qint64(files.size()), first.exported);
+    QCOMPARE(qint64(files.size()), tool1.at(0));
     QHash<QString, RecordFile> recorded;
     for (const SSDExportRecord &record : archive.ssdDB.records())
         for (const RecordFile &file : record.files)
@@ -347,7 +352,7 @@ void EndToEndTest::eachToolArchivesAndDeletesOnlyWhatIsProven() {
     OrvaneViewModel &again = archive.scanned();
     const ExportOutcome second = QCoro::waitFor(again.startExport());
     QCOMPARE(second.exported, 0);
-    QCOMPARE(second.skipped, files.size());
+    QCOMPARE(second.skipped, assetsWritten);
     QCOMPARE(second.notArchived, incomplete.size());
     QCOMPARE(archive.toolSummaries().at(1), files.size());
     QCOMPARE(archive.ssdDB.records().keys(), records.keys());
@@ -531,9 +536,6 @@ void EndToEndTest::damagedCopiesAreFoundAndRepaired() {
     QList<SSDExportRecord> records = archive.ssdDB.records().values();
     std::sort(records.begin(), records.end(),
               [](const SSDExportRecord &a, const SSDExportRecord &b) { return a.path < b.path; });
-    qint64 recordedFiles = 0;
-    for (const SSDExportRecord &record : records)
-        recordedFiles += record.files.size();
     const QString flipped = records.at(0).path;
     const QString removed = records.at(1).path;
     const QByteArray archived = readFile(flipped);
@@ -555,8 +557,8 @@ void EndToEndTest::damagedCopiesAreFoundAndRepaired() {
 
     // The tool judges the flipped copy by its size and time; the export reads it back.
     archive.exportAll();
-    QCOMPARE(engine.skippedCount(), recordedFiles - 2);
-    QCOMPARE(engine.exportedCount(), 1); // the removed copy, written again
+    QCOMPARE(engine.skippedCount(), records.size() - 2); // counted by asset
+    QCOMPARE(engine.exportedCount(), 1);                 // the removed copy, written again
     QCOMPARE(engine.errorCount(), 1);
 
     const ArchiveCheckResult repaired = QCoro::waitFor(engine.checkArchive(archive.dest, true));

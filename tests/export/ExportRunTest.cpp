@@ -212,7 +212,10 @@ void ExportRunTest::destinationTooSmallAtStart() {
     f.destFree = {2.9};
     OrvaneViewModel &engine = f.readyEngine();
     f.exportAndWait();
-    QCOMPARE(f.logTexts().last(), "✗ Not enough space on destination — 2.9 GB free, need more than 3 GB.");
+    QVERIFY(f.logTexts().contains("✗ Not enough space on destination — 2.9 GB free, need more than 3 GB."));
+    // The last line names what was and was not archived.
+    QCOMPARE(f.logTexts().last(),
+             "⚠ 2 of 4 eligible asset(s) archived, 2 not archived — they stay in the library.");
     QCOMPARE(engine.progressLabel(), "Export stopped — destination full");
     QCOMPARE(engine.exportedCount(), 2); // the local pass counted
     // What it archived is in the history, marked as a run that ended early.
@@ -243,7 +246,8 @@ void ExportRunTest::destinationDisappearsMidRun() {
                      .arg(f.dest)),
              qPrintable(f.logTexts().join('\n')));
     QVERIFY(f.linesStartingWith("✗ Destination full").isEmpty());
-    QCOMPARE(f.logTexts().last(), "⚠ 2 eligible asset(s) not archived — they stay in the library.");
+    QCOMPARE(f.logTexts().last(),
+             "⚠ 2 of 4 eligible asset(s) archived, 2 not archived — they stay in the library.");
     QCOMPARE(f.toolRuns(), (QStringList{"C0 C1"}));
 }
 
@@ -256,7 +260,8 @@ void ExportRunTest::destinationFillsUp() {
     f.exportAndWait();
     QVERIFY(f.logTexts().contains("✗ Destination full (3.0 GB). Stopping — 2 assets not exported."));
     QVERIFY(f.logTexts().at(f.logTexts().size() - 2).startsWith("✓ Done — Exported: 2"));
-    QCOMPARE(f.logTexts().last(), "⚠ 2 eligible asset(s) not archived — they stay in the library.");
+    QCOMPARE(f.logTexts().last(),
+             "⚠ 2 of 4 eligible asset(s) archived, 2 not archived — they stay in the library.");
     QCOMPARE(engine.historyRuns().size(), 1);
     QCOMPARE(f.toolRuns(), (QStringList{"C0 C1"}));
 }
@@ -348,7 +353,9 @@ void ExportRunTest::stopBeforeTheChunkExport() {
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 10000);
     QVERIFY(f.toolRuns().isEmpty());
     QVERIFY(f.linesStartingWith("Exporting chunk").isEmpty());
-    QCOMPARE(f.logTexts().last(), "Export stopped by user.");
+    QCOMPARE(f.logTexts().mid(f.logTexts().size() - 2),
+             (QStringList{"Export stopped by user.",
+                          "⚠ 0 of 3 eligible asset(s) archived, 3 not archived — they stay in the library."}));
     QCOMPARE(engine.progressLabel(), "Stopped");
     QCOMPARE(engine.historyRuns().size(), 1);
     QVERIFY(!engine.isCancelled());
@@ -368,7 +375,11 @@ void ExportRunTest::stopDuringExport() {
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 20000);
     QCOMPARE(f.toolRuns().size(), 1);
     QVERIFY(f.library.requests.isEmpty());
-    QCOMPARE(f.logTexts().last(), "Export stopped by user.");
+    // A stopped run names what it archived and what it left.
+    QCOMPARE(
+        f.logTexts().mid(f.logTexts().size() - 2),
+        (QStringList{"Export stopped by user.",
+                     "⚠ 0 of 4 eligible asset(s) archived, 4 not archived — they stay in the library."}));
     QVERIFY(f.linesStartingWith("⚠ osxphotos exited").isEmpty());
 }
 

@@ -71,7 +71,8 @@ void OsxphotosRunnerStandinTest::recordsMatchTheLibrary() {
         QVERIFY(record->path.startsWith(dest + QLatin1Char('/')));
     }
     QVERIFY(copied > 0);
-    QCOMPARE(first.exported, copied + 1 + 4); // the RAW and the four edits' renderings
+    // Counted by asset: the RAW and the four edits' renderings go with their assets.
+    QCOMPARE(first.exported, copied);
 
     // Once on the drive, the files are up to date and stay recorded.
     const QHash<QString, SSDExportRecord> recorded = ssdDB.records();

@@ -406,8 +406,9 @@ void OsxphotosRunnerTest::reportOfTheRealTool() {
     m_tool->install("exit 0");
 
     // The copy error and the missing original both count as errors; the missing one is named.
+    // Counts are of assets: the JPEG and the RAW beside it are one.
     QCOMPARE(countsOf(run({"AAAA/L0/001", "BBBB/L0/001", "CCCC", "DDDD"}, {}, google)),
-             (Counts{2, 1, 2, 4000}));
+             (Counts{1, 1, 2, 4000}));
     QCOMPARE(
         logLinesWith(QStringLiteral("d.jpg")),
         (QList<LogLine>{{QStringLiteral("⚠ Not archived, original missing: d.jpg"), LogColour::Orange}}));
