@@ -1,6 +1,8 @@
 #include "engine/ArchiveCheck.h"
 
 #include "export/ArchiveIdentity.h"
+#include "export/EngineInstaller.h"
+#include "export/EngineLocations.h"
 #include "export/ExportHost.h"
 #include "export/OsxphotosBatch.h"
 #include "platform/AssetUUID.h"
@@ -242,6 +244,17 @@ QCoro::Task<> ArchiveCheck::repair(ArchiveCheckResult &result) {
     if (toExport.isEmpty())
         co_return;
 
+    // The export tool writes them again; it is installed first when it is not.
+    EngineInstaller installer(m_host);
+    co_await installer.installIfNeeded();
+    if (!owner)
+        co_return;
+    if (!QFileInfo::exists(EngineLocations::osxphotosExecutable())) {
+        for (const PhotoAsset &asset : std::as_const(toExport))
+            result.unrepaired.append(
+                {assetUUID(asset.localIdentifier), QStringLiteral("the export tool is not installed")});
+        co_return;
+    }
     m_host.appendLog(QStringLiteral("Exporting %1 asset(s) again…").arg(toExport.size()),
                      LogColour::Secondary);
     BatchRequest request;
@@ -287,9 +300,15 @@ QCoro::Task<> ArchiveCheck::repair(ArchiveCheckResult &result) {
 
 // The closing line: green when every recorded copy holds its bytes, red while any does not.
 void ArchiveCheck::report(const ArchiveCheckResult &result) {
-    for (const UnrepairedAsset &asset : result.unrepaired)
-        m_host.appendLog(QStringLiteral("✗ Not repaired: %1 — %2").arg(asset.uuid, asset.reason),
-                         LogColour::Red);
+    // Each asset left damaged, by the first of its damaged files.
+    const ArchiveRoot root(result.archive);
+    for (const UnrepairedAsset &asset : result.unrepaired) {
+        const auto damaged =
+            std::find_if(result.damage.begin(), result.damage.end(),
+                         [&asset](const ArchiveDamage &damage) { return damage.uuid == asset.uuid; });
+        const QString name = damaged == result.damage.end() ? asset.uuid : root.relative(damaged->path);
+        m_host.appendLog(QStringLiteral("✗ Not repaired: %1 — %2").arg(name, asset.reason), LogColour::Red);
+    }
     QString line = QStringLiteral("%1 of %2 files proven (%3 GB)")
                        .arg(result.filesProven)
                        .arg(result.filesChecked)

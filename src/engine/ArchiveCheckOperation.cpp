@@ -11,12 +11,6 @@ QCoro::Task<ArchiveCheckResult> OrvaneViewModel::checkArchive(QString folder, bo
     setProgress(0);
     setProgressLabel(QString());
     clearCancellation();
-    // A repair runs the export tool.
-    if (repair) {
-        co_await installEngineIfNeeded();
-        if (!self)
-            co_return ArchiveCheckResult{};
-    }
     ArchiveCheck check(*this);
     const ArchiveCheckResult result = co_await check.run(folder, repair);
     if (!self)

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "Files.h"
 #include "TestEnvironment.h"
 #include "platform/FileDigest.h"
 
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void namesEveryDamagedAndUnrecordedFile();
     void intactArchiveIsProven();
     void missingArchiveChecksNothing();
+    void repairLeavesWhatItCannotExportAgain_data();
+    void repairLeavesWhatItCannotExportAgain();
     void exportBesideAnotherArchiveIsRefused_data();
     void exportBesideAnotherArchiveIsRefused();
 };
@@ -138,6 +141,41 @@ void ArchiveCheckTest::missingArchiveChecksNothing() {
     QCOMPARE(
         f.logTexts().last(),
         QString("✗ The archive folder %1 is missing or not mounted — nothing was checked.").arg(f.archive));
+}
+
+// A damaged copy whose asset this library cannot export again stays where it is, named
+// with the reason, and the check ends as damaged.
+void ArchiveCheckTest::repairLeavesWhatItCannotExportAgain_data() {
+    QTest::addColumn<bool>("inLibrary");
+    QTest::addColumn<QString>("recordedFrom"); // the record's library
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("asset gone from the library") << false << ""
+                                                 << "the asset is no longer in the Photos library";
+    QTest::newRow("record of another library") << true << "OTHER-LIBRARY"
+                                               << "its record was made from another Photos library";
+}
+
+void ArchiveCheckTest::repairLeavesWhatItCannotExportAgain() {
+    QFETCH(bool, inLibrary);
+    QFETCH(QString, recordedFrom);
+    QFETCH(QString, reason);
+    CheckFixture f;
+    f.library.identity = "THIS-LIBRARY";
+    if (inLibrary)
+        f.library.addAsset("A", MediaType::Image, "2001-01-01T00:00:00Z", 10, true, "IMG_1.JPG");
+    const QString copy = f.addCopy("A", "2020/May/IMG_1.JPG", "0123456789");
+    SSDExportRecord record = f.ssdDB.records().value("A");
+    f.ssdDB.recordExports({{"A", 10, copy, record.files, recordedFrom}});
+    flipAByte(copy);
+    const QByteArray damaged = readFile(copy);
+    f.makeEngine();
+    const ArchiveCheckResult result = f.check(f.archive, true);
+    QCOMPARE(result.unrepaired, (QList<UnrepairedAsset>{{"A", reason}}));
+    QVERIFY(!result.allProven());
+    QCOMPARE(readFile(copy), damaged); // left where it was
+    QVERIFY(!QFileInfo::exists(f.archive + "/Set aside by Orvane"));
+    QVERIFY(f.logTexts().contains("✗ Not repaired: 2020/May/IMG_1.JPG — " + reason));
+    QCOMPARE(f.engine->logLines().last().colour, LogColour::Red);
 }
 
 // One archive per folder: a destination inside another archive, or holding one, is
