@@ -82,10 +82,8 @@ QCoro::Task<int> runDeleteCommand(QStringList arguments) {
         }
         fromGoogleWarning = true;
     } else {
-        const qsizetype candidates =
-            engine.localOnly() ? engine.eligibleLocalAssets.size() : engine.eligibleAssets.size();
         if (!assumeYes &&
-            !confirmed(DeletionPrompts::confirmTitle(candidates), DeletionPrompts::confirmMessage(),
+            !confirmed(DeletionPrompts::confirmTitle(engine.hasSSDCount()), DeletionPrompts::confirmMessage(),
                        QStringLiteral("Delete from iCloud"))) {
             co_return ExitFailure;
         }

@@ -50,24 +50,23 @@ DeletionVerifier OrvaneViewModel::makeDeletionVerifier() const {
 }
 
 void OrvaneViewModel::requestDelete() {
-    if (!m_exportVerified || reportMissingLibrary())
+    if (!m_exportVerified || reportMissingLibrary() || reportRulesChangedSinceScan())
         return;
     const AssetList &list = candidates(*this, m_localOnly);
-    if (list.isEmpty()) {
-        setShowDeleteConfirm(true);
-        return;
-    }
-    const DeletionVerifier verifier = makeDeletionVerifier();
     qint64 hasSSD = 0;
     qint64 googleOnly = 0;
-    for (const PhotoAsset &asset : list) {
-        const Verdict verdict = verifier.verify(asset, verifiedSize(asset), library().resources(asset));
-        hasSSD += verdict.kind == Verdict::OnDrive ? 1 : 0;
-        googleOnly += verdict.kind == Verdict::OnGoogle ? 1 : 0;
+    if (!list.isEmpty()) {
+        const DeletionVerifier verifier = makeDeletionVerifier();
+        for (const PhotoAsset &asset : list) {
+            const Verdict verdict = verifier.verify(asset, verifiedSize(asset), library().resources(asset));
+            hasSSD += verdict.kind == Verdict::OnDrive ? 1 : 0;
+            googleOnly += verdict.kind == Verdict::OnGoogle ? 1 : 0;
+        }
     }
+    // Both questions count the items the records prove, the ones a deletion would take.
+    setGoogleOnlyCount(googleOnly);
+    setHasSSDCount(hasSSD);
     if (googleOnly >= 1) {
-        setGoogleOnlyCount(googleOnly);
-        setHasSSDCount(hasSSD);
         setShowGooglePhotosDeleteWarning(true);
     } else {
         setShowDeleteConfirm(true);
@@ -75,7 +74,7 @@ void OrvaneViewModel::requestDelete() {
 }
 
 QCoro::Task<DeletionOutcome> OrvaneViewModel::startDeletion(bool fromGoogleWarning) {
-    if (reportMissingLibrary())
+    if (reportMissingLibrary() || reportRulesChangedSinceScan())
         return notStarted();
     if (fromGoogleWarning)
         setShowGooglePhotosDeleteWarning(false);
@@ -84,7 +83,7 @@ QCoro::Task<DeletionOutcome> OrvaneViewModel::startDeletion(bool fromGoogleWarni
     setPhase(AppPhase::Running);
     setProgress(0);
     clearCancellation();
-    return runDeletion(fromGoogleWarning, currentScanSettings());
+    return runDeletion(fromGoogleWarning, *scannedSettings());
 }
 
 // Reading an archive back takes time: the same fields as an export's batch tell how far it is.
@@ -266,6 +265,7 @@ QCoro::Task<> OrvaneViewModel::deleteInBatches(AssetList toDelete, QSet<QString>
         countPendingDeletions(batchDeleted.ok() ? identifiersOf(batch) : QSet<QString>());
         if (batchDeleted.ok()) {
             outcome.deleted += batch.size();
+            setStatsPredateDeletion(true);
             setProgress(double(outcome.deleted) / double(n));
             setProgressLabel(QStringLiteral("Deleted %1 of %2…").arg(outcome.deleted).arg(n));
         } else {

@@ -47,7 +47,7 @@ QCoro::Task<> OrvaneViewModel::installEngineIfNeeded() {
 }
 
 QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
-    if (reportMissingLibrary())
+    if (reportMissingLibrary() || reportRulesChangedSinceScan())
         return notStarted();
     if (m_exportDestination == ExportDestination::GooglePhotos)
         createGoogleExportFolder();
@@ -85,7 +85,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::startExport() {
 
     setPhase(AppPhase::Running);
     resetRunFields();
-    return runExport(m_destinationURL, currentScanSettings(),
+    return runExport(m_destinationURL, *scannedSettings(),
                      m_exportDestination == ExportDestination::GooglePhotos);
 }
 
@@ -100,8 +100,7 @@ void OrvaneViewModel::resetRunFields() {
                         &OrvaneViewModel::setAvailableSpaceGB})
         (this->*setter)(0);
     for (auto setter : {&OrvaneViewModel::setDownloadPhase, &OrvaneViewModel::setBatchPhase,
-                        &OrvaneViewModel::setUploadPhase, &OrvaneViewModel::setExportVerified,
-                        &OrvaneViewModel::setSettingsChangedAfterScan})
+                        &OrvaneViewModel::setUploadPhase, &OrvaneViewModel::setExportVerified})
         (this->*setter)(false);
     for (auto setter : {&OrvaneViewModel::setBatchLabel, &OrvaneViewModel::setBatchLastFile,
                         &OrvaneViewModel::setCurrentDownloadFile, &OrvaneViewModel::setCurrentExportFile,

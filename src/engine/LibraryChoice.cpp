@@ -37,8 +37,8 @@ void OrvaneViewModel::choosePhotosLibrary() {
         appendLog(QStringLiteral("✗ ") + busy.error().message, LogColour::Red);
         return;
     }
-    const std::optional<QString> folder =
-        m_services.folderPicker->chooseFolder(QStringLiteral("Choose Library"));
+    const std::optional<QString> folder = m_services.folderPicker->chooseFolder(
+        QStringLiteral("Choose Library"), m_library ? QFileInfo(m_library->bundlePath()).path() : QString());
     if (!folder || folder->isEmpty())
         return;
     // A refusal is shown through libraryProblem.

@@ -25,6 +25,7 @@ OrvaneViewModel::OrvaneViewModel(EngineServices services, QObject *parent)
         m_ageSteps.append(i * 0.5);
     batchRunToken = QUuid::createUuid();
     watchDerivedValueInputs();
+    watchRules();
 
     restoreDestination();
     setExportVerified(false);
@@ -114,7 +115,8 @@ QString OrvaneViewModel::destinationLabel() const {
 }
 
 bool OrvaneViewModel::canExport() const {
-    if (m_phase != AppPhase::Ready || !m_library)
+    // The last scan's lists are what an export copies: never under other rules than theirs.
+    if (m_phase != AppPhase::Ready || !m_library || m_settingsChangedAfterScan)
         return false;
     if (m_exportDestination != ExportDestination::GooglePhotos && m_destinationURL.isEmpty())
         return false;
@@ -123,7 +125,7 @@ bool OrvaneViewModel::canExport() const {
 }
 
 bool OrvaneViewModel::canDelete() const {
-    if (!m_exportVerified || !m_library)
+    if (!m_exportVerified || !m_library || m_settingsChangedAfterScan)
         return false;
     const bool newestWentToGoogle = !m_historyRuns.isEmpty() && m_historyRuns.first().exportDestination ==
                                                                     ExportDestination::GooglePhotos;
@@ -132,6 +134,7 @@ bool OrvaneViewModel::canDelete() const {
 
 void OrvaneViewModel::setCutoffOverride(std::optional<QDateTime> cutoff) {
     m_cutoffOverride = std::move(cutoff);
+    markSettingsChanged();
     refreshDerivedValues();
 }
 
@@ -150,8 +153,19 @@ void OrvaneViewModel::watchDerivedValueInputs() {
     for (auto changed : {&OrvaneViewModel::sliderValueChanged, &OrvaneViewModel::phaseChanged,
                          &OrvaneViewModel::exportDestinationChanged, &OrvaneViewModel::destinationURLChanged,
                          &OrvaneViewModel::statsChanged, &OrvaneViewModel::localOnlyChanged,
-                         &OrvaneViewModel::exportVerifiedChanged, &OrvaneViewModel::historyRunsChanged})
+                         &OrvaneViewModel::exportVerifiedChanged, &OrvaneViewModel::historyRunsChanged,
+                         &OrvaneViewModel::settingsChangedAfterScanChanged})
         connect(this, changed, this, &OrvaneViewModel::refreshDerivedValues);
+}
+
+// Whoever changes a rule (a control, the accessibility bus, a test), the results are
+// marked stale at once.
+void OrvaneViewModel::watchRules() {
+    for (auto changed : {&OrvaneViewModel::sliderValueChanged, &OrvaneViewModel::skipFavouritesChanged,
+                         &OrvaneViewModel::protectAllAlbumsChanged, &OrvaneViewModel::albumsToSkipChanged,
+                         &OrvaneViewModel::videosOnlyChanged, &OrvaneViewModel::photosOnlyChanged,
+                         &OrvaneViewModel::localOnlyChanged})
+        connect(this, changed, this, &OrvaneViewModel::markSettingsChanged);
 }
 
 void OrvaneViewModel::refreshDerivedValues() {
@@ -183,9 +197,33 @@ ScanSettings OrvaneViewModel::currentScanSettings() const {
     return settings;
 }
 
+std::optional<ScanSettings> OrvaneViewModel::scannedSettings() const {
+    if (!m_scannedRules)
+        return std::nullopt;
+    return m_scannedRules->settings;
+}
+
+bool OrvaneViewModel::rulesDifferFromScan() const {
+    if (!m_scannedRules)
+        return true;
+    const ScanSettings &scanned = m_scannedRules->settings;
+    return m_sliderValue != m_scannedRules->sliderValue ||
+           m_cutoffOverride != m_scannedRules->cutoffOverride || m_skipFavourites != scanned.skipFavourites ||
+           m_protectAllAlbums != scanned.protectAllAlbums || m_albumsToSkip != scanned.albumsToSkip ||
+           m_videosOnly != scanned.videosOnly || m_photosOnly != scanned.photosOnly ||
+           m_localOnly != scanned.localOnly;
+}
+
+bool OrvaneViewModel::reportRulesChangedSinceScan() {
+    if (m_scannedRules && !m_settingsChangedAfterScan)
+        return false;
+    appendLog(QStringLiteral("✗ The rules changed after the last scan — scan again first."), LogColour::Red);
+    return true;
+}
+
 void OrvaneViewModel::markSettingsChanged() {
     if (m_phase == AppPhase::Scanning || m_phase == AppPhase::Ready || m_phase == AppPhase::Done)
-        setSettingsChangedAfterScan(true);
+        setSettingsChangedAfterScan(rulesDifferFromScan());
 }
 
 void OrvaneViewModel::appendLog(const QString &text, LogColour colour) {
@@ -249,8 +287,8 @@ void OrvaneViewModel::restoreDestination() {
 void OrvaneViewModel::chooseDestination() {
     if (!m_services.folderPicker)
         return;
-    const std::optional<QString> folder =
-        m_services.folderPicker->chooseFolder(QStringLiteral("Select Destination"));
+    const std::optional<QString> folder = m_services.folderPicker->chooseFolder(
+        QStringLiteral("Select Destination"), m_destinationURL.toLocalFile());
     if (!folder || folder->isEmpty())
         return;
     setDestinationFolder(*folder);

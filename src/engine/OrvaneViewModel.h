@@ -60,6 +60,8 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     OV_OBSERVED(AppPhase, phase, setPhase) = AppPhase::Idle;
     OV_OBSERVED(LibraryStats, stats, setStats);
     OV_OBSERVED(bool, settingsChangedAfterScan, setSettingsChangedAfterScan) = false;
+    // Items were deleted after the last scan: its figures count some that are gone.
+    OV_OBSERVED(bool, statsPredateDeletion, setStatsPredateDeletion) = false;
     OV_OBSERVED(double, scanProgress, setScanProgress) = 0;
     OV_OBSERVED(qint64, scanTotal, setScanTotal) = 0;
     // Eligible assets of the last scan, as the window counts files against them.
@@ -169,6 +171,10 @@ public:
 
     // Small operations
     ScanSettings currentScanSettings() const;
+    // The rules the last scan applied, which its lists follow; none before a scan.
+    std::optional<ScanSettings> scannedSettings() const;
+    // Whether the rules now set differ from those the last scan applied, after a scan began;
+    // called by the engine on every rule change.
     void markSettingsChanged();
     void appendLog(const QString &text, LogColour colour) override;
     void cancel();
@@ -292,6 +298,8 @@ private:
     };
     DerivedValues derivedValues() const;
     void watchDerivedValueInputs();
+    void watchRules();
+    bool rulesDifferFromScan() const;
     void refreshDerivedValues();
 
     // Photos library (engine/LibraryChoice.cpp)
@@ -301,6 +309,8 @@ private:
     void forgetLibraryResults();
     // Logs why there is no library to work on; false when there is one.
     bool reportMissingLibrary();
+    // Logs that the rules on screen are not those of the last scan's lists; false when they are.
+    bool reportRulesChangedSinceScan();
 
     void clearScanResults();
     QCoro::Task<> runScan(ScanSettings settings);
@@ -334,6 +344,14 @@ private:
     bool m_isCancelled = false;
     Authorization m_authorization;
     std::optional<QDateTime> m_cutoffOverride;
+    // The rules of the last scan, with the age as the slider chose it: the cutoff instant
+    // alone moves with the clock.
+    struct ScannedRules {
+        ScanSettings settings;
+        double sliderValue = 0;
+        std::optional<QDateTime> cutoffOverride;
+    };
+    std::optional<ScannedRules> m_scannedRules;
     bool m_storedHistoryUnreadable = false;
     DerivedValues m_derived;
 };

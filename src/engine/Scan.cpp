@@ -30,7 +30,8 @@ void OrvaneViewModel::startScan() {
     setPhase(AppPhase::Scanning);
     setLogLines({});
     clearScanResults();
-    runScan(currentScanSettings());
+    m_scannedRules = ScannedRules{currentScanSettings(), m_sliderValue, m_cutoffOverride};
+    runScan(m_scannedRules->settings);
 }
 
 void OrvaneViewModel::clearScanResults() {
@@ -43,7 +44,9 @@ void OrvaneViewModel::clearScanResults() {
     eligibleLocalAssets.clear();
     eligibleCloudAssets.clear();
     assetFileSizes.clear();
+    m_scannedRules.reset();
     setSettingsChangedAfterScan(false);
+    setStatsPredateDeletion(false);
 }
 
 QCoro::Task<> OrvaneViewModel::runScan(ScanSettings settings) {

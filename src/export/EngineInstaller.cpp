@@ -73,6 +73,7 @@ std::chrono::milliseconds uvStepTimeout() {
 
 EngineInstaller::EngineInstaller(ExportHost &host)
     : m_host(host)
+    , m_owner(host.runOwner())
     , m_onStop([&host](QObject *receiver, std::function<void()> onStop) {
         host.onStopRequested(receiver, std::move(onStop));
     }) {}
@@ -83,6 +84,9 @@ void EngineInstaller::fail(const QString &status, const QString &logLine) {
 }
 
 bool EngineInstaller::stopped() {
+    // The engine went (the window closed) while a step ran: nothing is left to report to.
+    if (!m_owner)
+        return true;
     if (!m_host.isCancelled())
         return false;
     m_host.setEngineStatus(EngineStatus::failed(QStringLiteral("Installation stopped")));
@@ -94,6 +98,8 @@ QCoro::Task<> EngineInstaller::installIfNeeded() {
     while (installationUnderWay) {
         const QFuture<void> underWay = *installationUnderWay;
         co_await underWay;
+        if (!m_owner)
+            co_return;
     }
 
     // An osxphotos of the user's choosing, or the installed one already seen working:
@@ -108,12 +114,16 @@ QCoro::Task<> EngineInstaller::installIfNeeded() {
     m_host.setEngineStatus({EngineStatus::Checking, {}});
     if (!QFileInfo::exists(EngineLocations::installedOsxphotos()))
         co_await QCoro::sleepFor(200ms);
+    if (!m_owner)
+        co_return;
 
     // An installed tool counts once it answers as the pinned version: an empty, broken or
     // other one is installed again.
     QString broken;
     if (QFileInfo::exists(EngineLocations::installedOsxphotos())) {
         const Status works = co_await checkInstalledOsxphotos(m_onStop);
+        if (!m_owner)
+            co_return;
         if (works) {
             m_host.setEngineStatus({EngineStatus::Ready, {}});
             co_return;

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 
 class ExportHost;
@@ -26,5 +27,7 @@ private:
     bool stopped();
 
     ExportHost &m_host;
+    // The host's lifetime: a window closed mid-installation takes the engine with it.
+    QPointer<QObject> m_owner;
     StopHook m_onStop;
 };

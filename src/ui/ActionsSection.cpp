@@ -2,6 +2,7 @@
 
 #include "engine/OrvaneViewModel.h"
 #include "ui/ButtonStyles.h"
+#include "ui/ConfirmationBox.h"
 #include "ui/DeletionDialogs.h"
 #include "ui/ExportProgressView.h"
 #include "ui/InfoBanner.h"
@@ -10,6 +11,7 @@
 #include "ui/Theme.h"
 #include "ui/TintedBox.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -54,14 +56,18 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     RedButtonStyle::apply(m_stop);
     PrimaryButtonStyle::apply(m_export);
     RedButtonStyle::apply(m_delete);
-    // The platform's own look, as tall as its styled neighbours.
-    m_scan->setMinimumHeight(m_export->sizeHint().height());
+    SecondaryButtonStyle::apply(m_scan);
+    m_rulesChanged = buildRulesChangedReason();
 
+    // Stop has a place of its own at the far end: it never appears under the pointer that
+    // has just pressed Scan or Export.
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    for (QPushButton *each : {m_scan, m_stop, m_export, m_delete})
+    for (QPushButton *each : {m_scan, m_export, m_delete})
         buttons->addWidget(each);
+    buttons->addWidget(m_rulesChanged);
     buttons->addStretch();
+    buttons->addWidget(m_stop);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +82,7 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
 
     // The engine's jobs run on their own; the window only starts them.
     connect(m_scan, &QPushButton::clicked, &m_vm, &OrvaneViewModel::startScan);
-    connect(m_stop, &QPushButton::clicked, &m_vm, &OrvaneViewModel::cancel);
+    connect(m_stop, &QPushButton::clicked, this, &ActionsSection::stopUnlessJustShown);
     connect(m_export, &QPushButton::clicked, this, [this] { m_vm.startExport(); });
     connect(m_delete, &QPushButton::clicked, &m_vm, &OrvaneViewModel::requestDelete);
 
@@ -90,6 +96,7 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
     refreshOn(&OrvaneViewModel::exportDestinationChanged);
     refreshOn(&OrvaneViewModel::canExportChanged);
     refreshOn(&OrvaneViewModel::canDeleteChanged);
+    refreshOn(&OrvaneViewModel::settingsChangedAfterScanChanged);
     connect(&m_vm, &OrvaneViewModel::showDeleteConfirmChanged, this, &ActionsSection::presentDeleteConfirm);
     connect(&m_vm, &OrvaneViewModel::showGooglePhotosDeleteWarningChanged, this,
             &ActionsSection::presentGoogleOnlyWarning);
@@ -109,6 +116,38 @@ QWidget *ActionsSection::buildInstallingRow() {
     layout->addWidget(text);
     layout->addStretch();
     return row;
+}
+
+QWidget *ActionsSection::buildRulesChangedReason() {
+    auto *reason = new QWidget;
+    reason->setObjectName(QStringLiteral("rulesChangedReason"));
+    auto *text = new QLabel(QStringLiteral("Rules changed — scan again"));
+    text->setObjectName(QStringLiteral("rulesChangedText"));
+    text->setFont(Theme::font(12, QFont::Medium));
+    Theme::setTextColour(text, Theme::orange());
+    auto *layout = new QHBoxLayout(reason);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(), 14));
+    layout->addWidget(text);
+    return reason;
+}
+
+// A second click of a double click on Scan or Export must not stop what the first began.
+void ActionsSection::stopUnlessJustShown() {
+    if (m_stopShown.isValid() && m_stopShown.elapsed() < QApplication::doubleClickInterval())
+        return;
+    m_vm.cancel();
+}
+
+void ActionsSection::showScanAsMainAction(bool main) {
+    if (m_scanIsMainAction == main)
+        return;
+    m_scanIsMainAction = main;
+    if (main)
+        PrimaryButtonStyle::apply(m_scan);
+    else
+        SecondaryButtonStyle::apply(m_scan);
 }
 
 QWidget *ActionsSection::buildEngineFailedBox() {
@@ -149,7 +188,12 @@ void ActionsSection::refresh() {
 
     const AppPhase phase = m_vm.phase();
     const bool running = phase == AppPhase::Running;
+    const bool stale = m_vm.settingsChangedAfterScan();
     m_scan->setEnabled(phase != AppPhase::Scanning && !running);
+    showScanAsMainAction(phase == AppPhase::Idle || stale);
+    m_rulesChanged->setVisible(stale && !running);
+    if (running && m_stop->isHidden())
+        m_stopShown.start();
     m_stop->setVisible(running);
     m_export->setText(m_vm.exportDestination() == ExportDestination::GooglePhotos
                           ? QStringLiteral("Export to Google Photos")
@@ -192,7 +236,7 @@ void ActionsSection::present(QPointer<QMessageBox> &slot, QMessageBox *box, std:
         // Forget the box first: the engine's answer closes nothing twice.
         slot = nullptr;
         box->deleteLater();
-        if (confirmedDeletion(*box))
+        if (confirmedAction(*box))
             confirm();
         else
             cancel();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,8 +14,8 @@ class QMessageBox;
 class QPushButton;
 
 // The actions of the overview page: the export engine's state, the storage hint, the
-// scan, stop, export and delete buttons, the progress of a run, and the two deletion
-// confirmations, opened whenever the engine asks for one.
+// scan, export, delete and stop buttons with the reason export and delete wait for, the progress of a run,
+// and the two deletion confirmations, opened whenever the engine asks for one.
 class ActionsSection : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,10 @@ public:
 private:
     QWidget *buildEngineFailedBox();
     QWidget *buildInstallingRow();
+    QWidget *buildRulesChangedReason();
+    void stopUnlessJustShown();
+    // Scan is the filled main action before the first scan and after the rules changed.
+    void showScanAsMainAction(bool main);
     void refresh();
     void presentDeleteConfirm();
     void presentGoogleOnlyWarning();
@@ -37,7 +42,10 @@ private:
     QLabel *m_engineFailedMessage = nullptr;
     InfoBanner *m_storageHint;
     QPushButton *m_scan;
+    bool m_scanIsMainAction = false;
     QPushButton *m_stop;
+    QElapsedTimer m_stopShown;
+    QWidget *m_rulesChanged = nullptr;
     QPushButton *m_export;
     QPushButton *m_delete;
     ExportProgressView *m_progress;

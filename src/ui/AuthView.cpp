@@ -169,6 +169,9 @@ AuthView::AuthView(SupabaseManager &auth, QWidget *parent)
     connect(m_primary, &QPushButton::clicked, this, &AuthView::submit);
     connect(m_forgotPassword, &QPushButton::clicked, this, [this] { switchTo(AuthMode::forgotPassword); });
     connect(m_footerButton, &QPushButton::clicked, this, &AuthView::followFooter);
+    // Whoever sits at the machine after a sign-out finds an empty form: no password to
+    // reuse, no message from before.
+    connect(&auth, &SupabaseManager::isAuthenticatedChanged, this, [this] { switchTo(AuthMode::login); });
     refresh();
     m_email->setFocus();
 }

@@ -11,12 +11,24 @@ namespace {
 constexpr qreal cornerRadius = 6;
 constexpr qreal pressedScale = 0.97;
 
-enum class Look { Filled, Outlined };
+enum class Look { Filled, OutlinedRed, OutlinedBlue };
+
+QColor accentOf(Look look) {
+    switch (look) {
+    case Look::Filled:
+        return Theme::deepBlue();
+    case Look::OutlinedRed:
+        return Theme::red();
+    case Look::OutlinedBlue:
+        return Theme::deepBlueText();
+    }
+    return Theme::deepBlue();
+}
 
 void drawButton(Look look, const QStyleOptionButton &option, QPainter *painter) {
     const bool enabled = option.state & QStyle::State_Enabled;
     const bool pressed = option.state & QStyle::State_Sunken;
-    const QColor accent = look == Look::Filled ? Theme::deepBlue() : Theme::red();
+    const QColor accent = accentOf(look);
     const QColor colour = enabled ? accent : Theme::grey();
 
     painter->save();
@@ -63,6 +75,13 @@ void RedButtonStyle::apply(QPushButton *button) {
     button->setCursor(Qt::PointingHandCursor);
 }
 
+void SecondaryButtonStyle::apply(QPushButton *button) {
+    static SecondaryButtonStyle *const style = new SecondaryButtonStyle;
+    button->setStyle(style);
+    button->setFont(Theme::font(14));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
 void PrimaryButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                      const QWidget *widget) const {
     if (element == CE_PushButton)
@@ -85,6 +104,14 @@ void RedButtonStyle::drawControl(ControlElement element, const QStyleOption *opt
                                  const QWidget *widget) const {
     if (element == CE_PushButton)
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
-            return drawButton(Look::Outlined, *button, painter);
+            return drawButton(Look::OutlinedRed, *button, painter);
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void SecondaryButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                       const QWidget *widget) const {
+    if (element == CE_PushButton)
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
+            return drawButton(Look::OutlinedBlue, *button, painter);
     QProxyStyle::drawControl(element, option, painter, widget);
 }

@@ -28,3 +28,13 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
 };
+
+// The outlined blue button of an ordinary action beside the main one, shaped like it.
+class SecondaryButtonStyle : public PrimaryButtonStyle {
+    Q_OBJECT
+public:
+    static void apply(QPushButton *button);
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+};

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace {
 
@@ -70,7 +71,8 @@ OnboardingView *ContentView::onboarding() const {
 
 void ContentView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    showOnboardingWhenAsked();
+    // Once the window manager has placed the window, so the sheet can be centred on it.
+    QTimer::singleShot(0, this, &ContentView::showOnboardingWhenAsked);
 }
 
 void ContentView::choosePage() {

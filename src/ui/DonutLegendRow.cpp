@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -42,7 +43,7 @@ void DonutLegendRow::setLabel(const QString &label) {
 }
 
 void DonutLegendRow::setCount(qint64 count) {
-    m_count->setText(QString::number(count));
+    m_count->setText(QLocale().toString(count));
     describe();
 }
 

@@ -56,8 +56,7 @@ ExportProgressView::ExportProgressView(OrvaneViewModel &vm, QWidget *parent)
           &VM::downloadedFromCloudChanged, &VM::downloadFailuresChanged})
         connect(&vm, signal, this, &ExportProgressView::refreshDownload);
     for (auto signal : {&VM::batchPhaseChanged, &VM::batchLabelChanged, &VM::currentExportFileChanged,
-                        &VM::batchFileCountChanged, &VM::eligibleCountChanged, &VM::batchSpeedLabelChanged,
-                        &VM::batchETALabelChanged})
+                        &VM::batchSpeedLabelChanged, &VM::batchETALabelChanged})
         connect(&vm, signal, this, &ExportProgressView::refreshBatch);
     for (auto signal : {&VM::uploadPhaseChanged, &VM::uploadTotalCountChanged, &VM::uploadedCountChanged,
                         &VM::googleSkippedCountChanged, &VM::uploadCurrentFileChanged,
@@ -208,15 +207,13 @@ void ExportProgressView::refreshDownload() {
 
 void ExportProgressView::refreshBatch() {
     m_batchPanel->setVisible(m_vm.batchPhase());
-    std::optional<QString> xOfY;
-    if (m_vm.batchFileCount() >= 1)
-        xOfY = QString::number(m_vm.batchFileCount()) + QStringLiteral(" of ") +
-               QString::number(m_vm.eligibleCount()) + QStringLiteral(" files");
+    // The title already counts the batch's files against the tool's own total; a second
+    // count against the eligible assets would disagree with it.
     m_batchPanel->setContent({.icon = QStringLiteral("externaldrive.fill"),
                               .iconColor = Theme::deepBlue(),
                               .title = m_vm.batchLabel(),
                               .currentFile = m_vm.currentExportFile(),
-                              .xOfY = xOfY,
+                              .xOfY = std::nullopt,
                               .speedLabel = m_vm.batchSpeedLabel(),
                               .etaLabel = m_vm.batchETALabel(),
                               .progress = std::nullopt,
@@ -257,7 +254,7 @@ void ExportProgressView::refreshSummary() {
     };
     const bool afterUpload = !m_vm.uploadPhase();
     show(m_exported, true, grouped(m_vm.exportedCount()) + QStringLiteral(" exported"));
-    show(m_onSSD, true, grouped(m_vm.skippedCount()) + QStringLiteral(" on SSD"));
+    show(m_onSSD, true, grouped(m_vm.skippedCount()) + QStringLiteral(" already on SSD"));
     show(m_fromICloud, m_vm.downloadedFromCloud() >= 1,
          plain(m_vm.downloadedFromCloud()) + QStringLiteral(" from iCloud"));
     show(m_toGoogle, afterUpload && m_vm.uploadedCount() > 0,

@@ -1,9 +1,13 @@
 #include "ui/FolderDialogPicker.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
-std::optional<QString> FolderDialogPicker::chooseFolder(const QString &prompt) {
-    QFileDialog dialog(m_parent);
+std::optional<QString> FolderDialogPicker::chooseFolder(const QString &prompt, const QString &startIn) {
+    // Never the process's working folder, which means nothing to the person choosing.
+    const QString start = !startIn.isEmpty() && QFileInfo(startIn).isDir() ? startIn : QDir::homePath();
+    QFileDialog dialog(m_parent, prompt, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

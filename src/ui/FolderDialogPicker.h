@@ -10,7 +10,7 @@ public:
     explicit FolderDialogPicker(QWidget *parent = nullptr)
         : m_parent(parent) {}
 
-    std::optional<QString> chooseFolder(const QString &prompt) override;
+    std::optional<QString> chooseFolder(const QString &prompt, const QString &startIn) override;
 
 private:
     QWidget *m_parent;

@@ -2,6 +2,7 @@
 
 #include "engine/OrvaneViewModel.h"
 #include "ui/ButtonStyles.h"
+#include "ui/ConfirmationBox.h"
 #include "ui/HistoryRunRow.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Theme.h"
@@ -61,7 +62,7 @@ HistoryView::HistoryView(OrvaneViewModel &vm, QWidget *parent)
 
     m_clear->setObjectName(QStringLiteral("clearHistoryButton"));
     RedButtonStyle::apply(m_clear);
-    connect(m_clear, &QPushButton::clicked, &m_vm, &OrvaneViewModel::clearHistory);
+    connect(m_clear, &QPushButton::clicked, this, &HistoryView::askToClear);
 
     auto *header = new QHBoxLayout;
     header->addLayout(titles, 1);
@@ -71,6 +72,10 @@ HistoryView::HistoryView(OrvaneViewModel &vm, QWidget *parent)
     m_rowsLayout->setSpacing(10);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("historyList"));
+    scroll->setAccessibleName(QStringLiteral("Archive runs"));
+    // A page switch lands here, where a key press only scrolls.
+    scroll->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_rows);
@@ -88,6 +93,29 @@ HistoryView::HistoryView(OrvaneViewModel &vm, QWidget *parent)
 
     connect(&m_vm, &OrvaneViewModel::historyRunsChanged, this, &HistoryView::refresh);
     refresh();
+}
+
+QMessageBox *HistoryView::clearConfirmation() const {
+    return m_clearConfirm;
+}
+
+void HistoryView::askToClear() {
+    if (m_clearConfirm)
+        return;
+    m_clearConfirm = makeConfirmation(
+        {.question = QStringLiteral("Clear the archive history?"),
+         .explanation = QStringLiteral("Every run goes from this list. The archive and its records stay as "
+                                       "they are; only the history is cleared. This cannot be undone."),
+         .actLabel = QStringLiteral("Clear history"),
+         .actObjectName = QStringLiteral("confirmClearHistory"),
+         .cancelObjectName = QStringLiteral("cancelClearHistory")},
+        this);
+    connect(m_clearConfirm, &QMessageBox::finished, this, [this, box = m_clearConfirm.data()] {
+        box->deleteLater();
+        if (confirmedAction(*box))
+            m_vm.clearHistory();
+    });
+    m_clearConfirm->open();
 }
 
 void HistoryView::refresh() {

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,6 +12,10 @@ constexpr int side = 84;
 constexpr double ringWidth = 10;
 constexpr int sixteenthsPerTurn = 360 * 16;
 
+QColor ringTrack() {
+    return Theme::withOpacity(Theme::primaryText(), 0.14);
+}
+
 } // namespace
 
 LibraryDonut::LibraryDonut(QWidget *parent)
@@ -19,33 +24,44 @@ LibraryDonut::LibraryDonut(QWidget *parent)
     setStats({}, false);
 }
 
+// Colours that differ in lightness as well as hue, and stay visible on a dark palette.
+QList<ScanPart> scanParts(const LibraryStats &stats, bool localOnly) {
+    QList<ScanPart> parts = {
+        {QStringLiteral("Too recent"), stats.tooRecent, Theme::grey(), "legendTooRecent"},
+        {QStringLiteral("Favourited"), stats.favourited, Theme::green(), "legendFavourited"},
+        {QStringLiteral("In album"), stats.inAlbum, Theme::purple(), "legendInAlbum"},
+        {QStringLiteral("Ready"), stats.readyOriginals, Theme::lightBlue(), "legendReady"},
+        {localOnly ? QStringLiteral("Skipped") : QStringLiteral("iCloud only"), stats.optimisedOnly,
+         localOnly ? Theme::withOpacity(Theme::grey(), 0.40) : Theme::deepBlue(), "legendICloud"},
+    };
+    qint64 counted = 0;
+    for (const ScanPart &part : parts)
+        counted += part.count;
+    parts.append(
+        {QStringLiteral("Other"), std::max<qint64>(0, stats.total - counted), ringTrack(), "legendOther"});
+    return parts;
+}
+
 QList<DonutSegment> LibraryDonut::segmentsFor(const LibraryStats &stats, bool localOnly) {
     // Totals of 0 and 1 both divide by 1, so an empty library draws no arc at all.
     const double d = stats.total < 2 ? 1.0 : double(stats.total);
-    const QColor iCloudColour =
-        localOnly ? Theme::withOpacity(Theme::grey(), 0.30) : Theme::withOpacity(Theme::systemBlue(), 0.45);
-    const std::pair<qint64, QColor> parts[] = {
-        {stats.tooRecent, Theme::withOpacity(Theme::systemBlue(), 0.35)},
-        {stats.favourited, Theme::withOpacity(Theme::green(), 0.50)},
-        {stats.inAlbum, Theme::withOpacity(Theme::purple(), 0.45)},
-        {stats.readyOriginals, Theme::lightBlue()},
-        {stats.optimisedOnly, iCloudColour},
-    };
+    QList<ScanPart> parts = scanParts(stats, localOnly);
+    parts.removeLast(); // the bare track shows the rest
     QList<DonutSegment> segments;
     qint64 before = 0;
-    for (const auto &[count, colour] : parts) {
+    for (const ScanPart &part : parts) {
         segments.append(
-            {.fraction = count / d, .offset = before / d, .color = colour, .lineWidth = ringWidth});
-        before += count;
+            {.fraction = part.count / d, .offset = before / d, .color = part.colour, .lineWidth = ringWidth});
+        before += part.count;
     }
     return segments;
 }
 
 void LibraryDonut::setStats(const LibraryStats &stats, bool localOnly) {
     m_segments = segmentsFor(stats, localOnly);
-    m_centreText = QString::number(stats.readyOriginals + stats.optimisedOnly);
-    setAccessibleName(
-        QStringLiteral("Library chart: %1 ready of %2 items").arg(m_centreText).arg(stats.total));
+    m_centreText = QLocale().toString(stats.readyOriginals);
+    setAccessibleName(QStringLiteral("Library chart: %1 ready of %2 items")
+                          .arg(m_centreText, QLocale().toString(stats.total)));
     update();
 }
 
@@ -55,8 +71,7 @@ void LibraryDonut::paintEvent(QPaintEvent *) {
     const QRectF ring = QRectF(rect()).adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(
-        QPen(Theme::withOpacity(Theme::primaryText(), 0.07), ringWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(ringTrack(), ringWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(ring);
 
     // Qt measures angles counter-clockwise from three o'clock; the arcs run clockwise

@@ -14,6 +14,17 @@ struct DonutSegment {
     double lineWidth = 10;
 };
 
+// Where each asset of a scan went, in the ring's order: every asset counts in exactly one
+// part, so the parts add up to the library's total. "Other" (the wrong kind for the rules,
+// Live Photos, no date or no original) is the part of the ring left bare.
+struct ScanPart {
+    QString label;
+    qint64 count = 0;
+    QColor colour;
+    const char *objectName = "";
+};
+QList<ScanPart> scanParts(const LibraryStats &stats, bool localOnly);
+
 // The ring chart of a scan: a faint full ring with five arcs clockwise from the top (too
 // recent, favourited, in album, ready, iCloud only) and the ready count in the centre.
 class LibraryDonut : public QWidget {

@@ -6,6 +6,7 @@
 #include "ui/SettingsView.h"
 #include "ui/SidebarView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QShowEvent>
@@ -60,6 +61,10 @@ void MainAppView::showEvent(QShowEvent *event) {
 }
 
 void MainAppView::showSelectedTab() {
+    // Focus on the page about to be hidden would move on to the next control, which could
+    // be one that erases; it goes to the new page's own harmless place instead.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusOnPages = !focused || m_pages->isAncestorOf(focused);
     const QString tab = m_vm.selectedTab();
     if (tab == QLatin1String("history"))
         m_pages->setCurrentWidget(m_history);
@@ -67,4 +72,6 @@ void MainAppView::showSelectedTab() {
         m_pages->setCurrentWidget(m_settings);
     else
         m_pages->setCurrentWidget(m_overview);
+    if (focusOnPages)
+        m_pages->currentWidget()->setFocus(Qt::OtherFocusReason);
 }

@@ -66,6 +66,9 @@ MainPanelView::MainPanelView(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWi
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A tab stop with a name: with the focus, the arrow keys scroll the page.
+    setAccessibleName(QStringLiteral("Overview"));
+    setFocusPolicy(Qt::StrongFocus);
 
     connect(&vm, &OrvaneViewModel::libraryProblemChanged, this, &MainPanelView::showLibraryProblem);
     connect(&vm, &OrvaneViewModel::logLinesChanged, this, &MainPanelView::showLogWhenItHasLines);

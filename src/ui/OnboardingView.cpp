@@ -25,6 +25,7 @@ QLabel *makeCentredLabel(const QString &text, double points, QFont::Weight weigh
 
 OnboardingView::OnboardingView(QWidget *parent)
     : QDialog(parent) {
+    setWindowModality(Qt::WindowModal);
     setModal(true);
     setWindowTitle(QStringLiteral("Welcome to Orvane"));
 
@@ -83,6 +84,13 @@ OnboardingView::OnboardingView(QWidget *parent)
     layout->addWidget(getStarted, 0, Qt::AlignHCenter);
     // The wrapped texts decide the height, which the size hint alone underestimates.
     setFixedSize(sheetWidth, heightForWidth(sheetWidth));
+}
+
+// A sheet over the main window: centred on it, wherever the window manager put that.
+void OnboardingView::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void OnboardingView::done(int result) {

@@ -6,7 +6,12 @@
 #include "ui/SymbolIcons.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 OrvaneWindow::OrvaneWindow(EngineServices services, SupabaseManager &auth, GoogleOAuthManager &oauth,
                            QWidget *parent)
@@ -19,6 +24,29 @@ OrvaneWindow::OrvaneWindow(EngineServices services, SupabaseManager &auth, Googl
     layout->addWidget(m_content);
     resize(960, 680);
     restoreGeometry(Preferences().value(PreferenceKeys::windowGeometry).toByteArray());
+    keepOnScreen();
+    // Closing the only window ends the application.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
+}
+
+// A place saved on a larger screen, or partly beyond its edge, is moved (and shrunk) into
+// the screen's available area, so no part of the window is out of reach.
+void OrvaneWindow::keepOnScreen() {
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect placed = geometry();
+    placed.setSize(placed.size().boundedTo(area.size()).expandedTo(minimumSize()));
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    if (placed != geometry())
+        setGeometry(placed);
 }
 
 void OrvaneWindow::closeEvent(QCloseEvent *event) {

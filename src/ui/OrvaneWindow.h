@@ -7,7 +7,8 @@
 class ContentView;
 class SupabaseManager;
 
-// The one window: "Orvane", its size and place remembered across launches.
+// The one window: "Orvane", its size and place remembered across launches (within the
+// screen); Ctrl+Q closes it.
 class OrvaneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,5 +22,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void keepOnScreen();
+
     ContentView *m_content;
 };

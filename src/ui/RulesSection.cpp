@@ -7,16 +7,15 @@
 #include "ui/RuleToggle.h"
 #include "ui/SectionLabel.h"
 #include "ui/Theme.h"
+#include "ui/WheelOnFocusSlider.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,7 +75,6 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
                                   QStringLiteral("Delete will only remove assets from this export. "
                                                  "Re-scan to change rules.")))
     , m_rulesArea(new QWidget)
-    , m_lockFade(new QGraphicsOpacityEffect(m_rulesArea))
     , m_favourites(new RuleToggle(QStringLiteral("Protect favourites"), {}))
     , m_videosOnly(new RuleToggle(QStringLiteral("Videos only"),
                                   QStringLiteral("Archive videos only — photos will be ignored")))
@@ -86,7 +84,6 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     , m_protectAlbums(new RuleToggle(QStringLiteral("Protect album photos"), {})) {
     m_lockBanner->setObjectName(QStringLiteral("lockBanner"));
     m_rulesArea->setObjectName(QStringLiteral("rulesArea"));
-    m_rulesArea->setGraphicsEffect(m_lockFade);
     m_favourites->setObjectName(QStringLiteral("favouritesToggle"));
     m_videosOnly->setObjectName(QStringLiteral("videosOnlyToggle"));
     m_photosOnly->setObjectName(QStringLiteral("photosOnlyToggle"));
@@ -113,14 +110,12 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
 
     connect(m_favourites, &RuleToggle::switched, this, [this](bool on) {
         m_vm.setSkipFavourites(on);
-        m_vm.markSettingsChanged();
         refresh();
     });
     connect(m_videosOnly, &RuleToggle::switched, this, &RulesSection::writeVideosOnly);
     connect(m_photosOnly, &RuleToggle::switched, this, &RulesSection::writePhotosOnly);
     connect(m_localOnly, &RuleToggle::switched, this, [this](bool on) {
         m_vm.setLocalOnly(on);
-        m_vm.markSettingsChanged();
         refresh();
     });
     connect(m_protectAlbums, &RuleToggle::switched, this, &RulesSection::writeProtectAllAlbums);
@@ -134,7 +129,7 @@ QWidget *RulesSection::buildAgeBlock() {
     m_ageLabel = label({}, 22, Theme::primaryText(), QFont::DemiBold);
     m_ageLabel->setObjectName(QStringLiteral("ageLabel"));
 
-    m_slider = new QSlider(Qt::Horizontal);
+    m_slider = new WheelOnFocusSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("ageSlider"));
     m_slider->setAccessibleName(QStringLiteral("Archive age cutoff"));
     m_slider->setRange(0, int(m_vm.ageSteps().size()) - 1);
@@ -238,7 +233,6 @@ void RulesSection::refresh() {
     const bool locked = m_vm.exportVerified();
     m_lockBanner->setVisible(locked);
     m_rulesArea->setEnabled(!locked);
-    m_lockFade->setOpacity(locked ? 0.5 : 1.0);
 
     m_ageLabel->setText(m_vm.ageLabel());
     {
@@ -293,14 +287,12 @@ void RulesSection::refreshAlbumRows() {
 
 void RulesSection::writeSliderValue(int index) {
     m_vm.setSliderValue(index);
-    m_vm.markSettingsChanged();
 }
 
 void RulesSection::writeVideosOnly(bool on) {
     if (on)
         m_vm.setPhotosOnly(false);
     m_vm.setVideosOnly(on);
-    m_vm.markSettingsChanged();
     refresh();
 }
 
@@ -308,7 +300,6 @@ void RulesSection::writePhotosOnly(bool on) {
     if (on)
         m_vm.setVideosOnly(false);
     m_vm.setPhotosOnly(on);
-    m_vm.markSettingsChanged();
     refresh();
 }
 
@@ -316,7 +307,6 @@ void RulesSection::writeProtectAllAlbums(bool on) {
     m_vm.setProtectAllAlbums(on);
     if (on)
         m_vm.setShowAlbumPicker(false);
-    m_vm.markSettingsChanged();
     refresh();
 }
 
@@ -331,5 +321,4 @@ void RulesSection::toggleAlbum(const QString &albumId) {
     if (!chosen.remove(albumId))
         chosen.insert(albumId);
     m_vm.setAlbumsToSkip(chosen);
-    m_vm.markSettingsChanged();
 }

@@ -6,7 +6,6 @@
 class OrvaneViewModel;
 class AlbumRow;
 class InfoBanner;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -29,7 +28,7 @@ private:
     void refreshAlbumRows();
     void rebuildAlbumRows();
 
-    // The user's edits, each followed by markSettingsChanged().
+    // The user's edits; the engine marks the last scan stale by itself.
     void writeSliderValue(int index);
     void writeVideosOnly(bool on);
     void writePhotosOnly(bool on);
@@ -40,7 +39,6 @@ private:
     OrvaneViewModel &m_vm;
     InfoBanner *m_lockBanner;
     QWidget *m_rulesArea;
-    QGraphicsOpacityEffect *m_lockFade;
     QLabel *m_ageLabel = nullptr;
     QSlider *m_slider = nullptr;
     QLabel *m_cutoffLine = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/OrvaneViewModel.h"
 #include "platform/AboutLinks.h"
 #include "platform/AppVersion.h"
+#include "ui/ConfirmationBox.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SettingsRow.h"
 #include "ui/SymbolLabel.h"
@@ -66,18 +67,15 @@ QWidget *iconRow(const QString &icon, const QColor &iconColour, QLabel *title, Q
 } // namespace
 
 QMessageBox *makeSignOutConfirmation(QWidget *parent) {
-    auto *box = new QMessageBox(parent);
+    QMessageBox *box =
+        makeConfirmation({.question = QStringLiteral("Sign out of Orvane?"),
+                          .explanation = QStringLiteral("You'll need to sign in again to use the app."),
+                          .actLabel = QStringLiteral("Sign out"),
+                          .actObjectName = QStringLiteral("confirmSignOutButton"),
+                          .cancelObjectName = QStringLiteral("cancelSignOutButton"),
+                          .symbol = QStringLiteral("rectangle.portrait.and.arrow.right")},
+                         parent);
     box->setObjectName(QStringLiteral("signOutConfirmation"));
-    box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(QStringLiteral("Sign out of Orvane?"));
-    box->setText(QStringLiteral("Sign out of Orvane?"));
-    box->setInformativeText(QStringLiteral("You'll need to sign in again to use the app."));
-    QPushButton *signOut = box->addButton(QStringLiteral("Sign out"), QMessageBox::DestructiveRole);
-    signOut->setObjectName(QStringLiteral("confirmSignOutButton"));
-    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelSignOutButton"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     return box;
 }
 
@@ -102,6 +100,9 @@ SettingsView::SettingsView(SupabaseManager &auth, OrvaneViewModel &vm, QWidget *
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    scroll->setAccessibleName(QStringLiteral("Settings"));
+    scroll->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(scroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -197,7 +198,7 @@ void SettingsView::askToSignOut() {
         return;
     m_signOutConfirm = makeSignOutConfirmation(this);
     connect(m_signOutConfirm, &QMessageBox::finished, this, [this, box = m_signOutConfirm.data()] {
-        const bool signOut = box->buttonRole(box->clickedButton()) == QMessageBox::DestructiveRole;
+        const bool signOut = confirmedAction(*box);
         box->deleteLater();
         if (signOut)
             m_auth.signOut();

@@ -1,8 +1,8 @@
 #include "ui/StatsSection.h"
 
 #include "engine/OrvaneViewModel.h"
+#include "ui/ButtonStyles.h"
 #include "ui/DonutLegendRow.h"
-#include "ui/InfoBanner.h"
 #include "ui/LibraryDonut.h"
 #include "ui/MiniStatCard.h"
 #include "ui/SectionLabel.h"
@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,14 +26,20 @@ QString grouped(qint64 count) {
 
 StatsSection::StatsSection(OrvaneViewModel &vm, QWidget *parent)
     : QWidget(parent)
-    , m_vm(vm)
-    , m_settingsChanged(
-          new InfoBanner(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(),
-                         QStringLiteral("Settings changed"),
-                         QStringLiteral("Re-scan the library to update results for the new settings."))) {
-    m_settingsChanged->setObjectName(QStringLiteral("settingsChangedBanner"));
+    , m_vm(vm) {
+    m_staleTag = new QLabel;
+    m_staleTag->setObjectName(QStringLiteral("statsStaleTag"));
+    m_staleTag->setFont(Theme::font(11, QFont::Medium));
+    Theme::setTextColour(m_staleTag, Theme::orange());
+    // The tag shares the heading's line, so showing it moves nothing below.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(new SectionLabel(QStringLiteral("Library overview")));
+    heading->addStretch(1);
+    heading->addWidget(m_staleTag);
 
-    auto *row = new QHBoxLayout;
+    m_figures = new QWidget;
+    auto *row = new QHBoxLayout(m_figures);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
     row->addWidget(buildLeftColumn(), 0, Qt::AlignTop);
     row->addWidget(buildCards(), 1, Qt::AlignTop);
@@ -40,23 +47,52 @@ StatsSection::StatsSection(OrvaneViewModel &vm, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(new SectionLabel(QStringLiteral("Library overview")));
-    layout->addWidget(m_settingsChanged);
-    layout->addLayout(row);
+    layout->addLayout(heading);
+    layout->addWidget(buildNoScanYet());
+    layout->addWidget(m_figures);
 
     using VM = OrvaneViewModel;
-    for (auto signal : {&VM::settingsChangedAfterScanChanged, &VM::exportVerifiedChanged})
-        connect(&vm, signal, this, &StatsSection::refreshBanner);
+    for (auto signal :
+         {&VM::settingsChangedAfterScanChanged, &VM::exportVerifiedChanged, &VM::statsPredateDeletionChanged})
+        connect(&vm, signal, this, &StatsSection::refreshStaleTag);
     for (auto signal : {&VM::statsChanged, &VM::localOnlyChanged})
         connect(&vm, signal, this, &StatsSection::refreshStats);
     for (auto signal : {&VM::phaseChanged, &VM::scanProgressChanged, &VM::scanTotalChanged})
         connect(&vm, signal, this, &StatsSection::refreshScanning);
     connect(&vm, &VM::ageLabelChanged, this, &StatsSection::refreshAge);
 
-    refreshBanner();
+    refreshStaleTag();
     refreshStats();
     refreshScanning();
     refreshAge();
+}
+
+// Before the first scan there are no figures to show, and scanning is the thing to do.
+QWidget *StatsSection::buildNoScanYet() {
+    m_noScanYet = new QWidget;
+    m_noScanYet->setObjectName(QStringLiteral("noScanYet"));
+    auto *title = new QLabel(QStringLiteral("No scan yet"));
+    title->setFont(Theme::font(15, QFont::DemiBold));
+    auto *message = new QLabel(
+        QStringLiteral("Scan the library to see which photos and videos the rules below make eligible."));
+    message->setFont(Theme::font(11));
+    message->setWordWrap(true);
+    Theme::setTextColour(message, Theme::secondaryText());
+    auto *scan = new QPushButton(QStringLiteral("Scan library"));
+    scan->setObjectName(QStringLiteral("firstScanButton"));
+    PrimaryButtonStyle::apply(scan);
+    connect(scan, &QPushButton::clicked, &m_vm, &OrvaneViewModel::startScan);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(title);
+    texts->addWidget(message);
+    auto *row = new QHBoxLayout(m_noScanYet);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(16);
+    row->addLayout(texts, 1);
+    row->addWidget(scan, 0, Qt::AlignVCenter);
+    return m_noScanYet;
 }
 
 QWidget *StatsSection::buildLeftColumn() {
@@ -70,25 +106,15 @@ QWidget *StatsSection::buildLeftColumn() {
 
     m_donut = new LibraryDonut;
     m_donut->setObjectName(QStringLiteral("libraryDonut"));
-    const auto legendRow = [](const char *name, const QColor &colour, const QString &label) {
-        auto *row = new DonutLegendRow(colour, label);
-        row->setObjectName(QString::fromLatin1(name));
-        return row;
-    };
-    m_tooRecent = legendRow("legendTooRecent", Theme::withOpacity(Theme::systemBlue(), 0.35),
-                            QStringLiteral("Too recent"));
-    m_favourited =
-        legendRow("legendFavourited", Theme::withOpacity(Theme::green(), 0.50), QStringLiteral("Favourited"));
-    m_inAlbum =
-        legendRow("legendInAlbum", Theme::withOpacity(Theme::purple(), 0.45), QStringLiteral("In album"));
-    m_ready = legendRow("legendReady", Theme::lightBlue(), QStringLiteral("Ready"));
-    m_iCloud = legendRow("legendICloud", Theme::withOpacity(Theme::systemBlue(), 0.50),
-                         QStringLiteral("iCloud only"));
     auto *legend = new QVBoxLayout;
     legend->setSpacing(3);
     legend->addStretch(1);
-    for (DonutLegendRow *row : {m_tooRecent, m_favourited, m_inAlbum, m_ready, m_iCloud})
+    for (const ScanPart &part : scanParts({}, false)) {
+        auto *row = new DonutLegendRow(part.colour, part.label);
+        row->setObjectName(QString::fromLatin1(part.objectName));
         legend->addWidget(row);
+        m_legend.append(row);
+    }
     legend->addStretch(1);
     auto *chart = new QHBoxLayout;
     chart->setSpacing(14);
@@ -151,8 +177,14 @@ QWidget *StatsSection::buildCards() {
     return cards;
 }
 
-void StatsSection::refreshBanner() {
-    m_settingsChanged->setVisible(m_vm.settingsChangedAfterScan() && !m_vm.exportVerified());
+void StatsSection::refreshStaleTag() {
+    QString tag;
+    if (m_vm.statsPredateDeletion())
+        tag = QStringLiteral("Counted before the last deletion — scan again to update");
+    else if (m_vm.settingsChangedAfterScan() && !m_vm.exportVerified())
+        tag = QStringLiteral("Settings changed — scan again to update");
+    m_staleTag->setText(tag);
+    m_staleTag->setVisible(!tag.isEmpty());
 }
 
 void StatsSection::refreshStats() {
@@ -163,14 +195,12 @@ void StatsSection::refreshStats() {
                             grouped(stats.totalVideos) + QStringLiteral(" videos"));
 
     m_donut->setStats(stats, localOnly);
-    m_tooRecent->setCount(stats.tooRecent);
-    m_favourited->setCount(stats.favourited);
-    m_inAlbum->setCount(stats.inAlbum);
-    m_ready->setCount(stats.readyOriginals);
-    m_iCloud->setCount(stats.optimisedOnly);
-    m_iCloud->setLabel(localOnly ? QStringLiteral("Skipped") : QStringLiteral("iCloud only"));
-    m_iCloud->setColour(localOnly ? Theme::withOpacity(Theme::grey(), 0.40)
-                                  : Theme::withOpacity(Theme::systemBlue(), 0.50));
+    const QList<ScanPart> parts = scanParts(stats, localOnly);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        m_legend[i]->setLabel(parts[i].label);
+        m_legend[i]->setCount(parts[i].count);
+        m_legend[i]->setColour(parts[i].colour);
+    }
 
     m_readyCard->setValue(grouped(stats.readyOriginals), Theme::deepBlueText());
     m_iCloudCard->setValue(grouped(stats.optimisedOnly),
@@ -181,6 +211,8 @@ void StatsSection::refreshStats() {
 
 void StatsSection::refreshScanning() {
     const bool scanning = m_vm.phase() == AppPhase::Scanning;
+    m_noScanYet->setVisible(m_vm.phase() == AppPhase::Idle);
+    m_figures->setVisible(m_vm.phase() != AppPhase::Idle);
     m_scanning->setVisible(scanning);
     const qint64 total = m_vm.scanTotal();
     m_scanCount->setVisible(total >= 1);

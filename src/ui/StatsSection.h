@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class DonutLegendRow;
-class InfoBanner;
 class LibraryDonut;
 class MiniStatCard;
 class OrvaneViewModel;
@@ -11,7 +11,8 @@ class QLabel;
 class ThinProgressBar;
 
 // The overview of the last scan: totals, the ring chart with its legend, the scan's
-// progress while it runs, and four cards.
+// progress while it runs, and four cards; before any scan, a way to start one. A tag beside
+// the heading says when the figures no longer match the rules or the library.
 class StatsSection : public QWidget {
     Q_OBJECT
 public:
@@ -20,22 +21,21 @@ public:
 private:
     QWidget *buildLeftColumn();
     QWidget *buildCards();
-    void refreshBanner();
+    QWidget *buildNoScanYet();
+    void refreshStaleTag();
     void refreshStats();
     void refreshScanning();
     void refreshAge();
 
     OrvaneViewModel &m_vm;
 
-    InfoBanner *m_settingsChanged = nullptr;
+    QLabel *m_staleTag = nullptr;
+    QWidget *m_noScanYet = nullptr;
+    QWidget *m_figures = nullptr;
     QLabel *m_items = nullptr;
     QLabel *m_photosVideos = nullptr;
     LibraryDonut *m_donut = nullptr;
-    DonutLegendRow *m_tooRecent = nullptr;
-    DonutLegendRow *m_favourited = nullptr;
-    DonutLegendRow *m_inAlbum = nullptr;
-    DonutLegendRow *m_ready = nullptr;
-    DonutLegendRow *m_iCloud = nullptr;
+    QList<DonutLegendRow *> m_legend;
     QWidget *m_scanning = nullptr;
     QLabel *m_scanCount = nullptr;
     ThinProgressBar *m_scanBar = nullptr;

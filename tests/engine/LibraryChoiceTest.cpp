@@ -12,12 +12,14 @@ namespace {
 
 // The folder panel, answering with a folder set beforehand (none: cancelled).
 struct ScriptedPicker : FolderPicker {
-    std::optional<QString> chooseFolder(const QString &prompt) override {
+    std::optional<QString> chooseFolder(const QString &prompt, const QString &startIn) override {
         prompts.append(prompt);
+        startFolders.append(startIn);
         return answer;
     }
     std::optional<QString> answer;
     QStringList prompts;
+    QStringList startFolders;
 };
 
 // Two small sample libraries of different sizes, and an engine that starts with none,
@@ -65,7 +67,9 @@ private Q_SLOTS:
     void nothingToWorkOnWithoutLibrary();
 };
 
-void LibraryChoiceTest::cleanup() { Config::clearOverrides(); }
+void LibraryChoiceTest::cleanup() {
+    Config::clearOverrides();
+}
 
 void LibraryChoiceTest::switchesWithoutRestart() {
     LibraryChoiceFixture f;
@@ -87,7 +91,6 @@ void LibraryChoiceTest::switchesWithoutRestart() {
     engine.setAlbumsToSkip({engine.availableAlbums().first().id});
     engine.setExportVerified(true);
 
-    QSignalSpy canExport(&engine, &OrvaneViewModel::canExportChanged);
     QVERIFY(engine.usePhotosLibrary(f.second).ok());
     QCOMPARE(engine.photosLibraryPath(), f.second);
     QCOMPARE(f.storedPath(), f.second);
@@ -100,7 +103,8 @@ void LibraryChoiceTest::switchesWithoutRestart() {
     QVERIFY(engine.assetFileSizes.isEmpty());
     QVERIFY(engine.availableAlbums().isEmpty() && engine.albumsToSkip().isEmpty());
     QVERIFY(!engine.exportVerified());
-    QCOMPARE(canExport.size(), 1);
+    QVERIFY(!engine.canExport());
+    QVERIFY(!engine.settingsChangedAfterScan());
 
     f.scan();
     QVERIFY(engine.stats().total > firstTotal);

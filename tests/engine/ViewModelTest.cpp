@@ -171,9 +171,10 @@ void ViewModelTest::derivedValueSignals_data() {
     QTest::newRow("local only leaves nothing")
         << readyWith(0, 3, google) << EngineStep([](auto &e, auto &) { e.setLocalOnly(true); })
         << QStringList{"canExport"};
+    // Any rule changed after the scan holds the export back until a scan of it.
     QTest::newRow("local only with local originals")
         << readyWith(2, 3, google) << EngineStep([](auto &e, auto &) { e.setLocalOnly(true); })
-        << QStringList{};
+        << QStringList{"canExport"};
     QTest::newRow("export starts") << readyWith(2, 0, google)
                                    << EngineStep([](auto &e, auto &) { e.setPhase(AppPhase::Running); })
                                    << QStringList{"canExport"};

@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 #include "ScanCounts.h"
 #include "WidgetTestMain.h"
+#include "engine/OrvaneViewModel.h"
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
 #include "ui/InfoBanner.h"
@@ -9,11 +10,14 @@
 #include "ui/RulesSection.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryFile>
+
+#include <QCoro/QCoroTask>
 
 namespace {
 
@@ -59,7 +63,8 @@ private Q_SLOTS:
     void retryInstallsTheEngineAgain();
     void buttonsFollowThePhase_data();
     void buttonsFollowThePhase();
-    void stopCancelsTheRun();
+    void stopHasItsOwnPlaceAndIgnoresADoubleClick();
+    void exportWaitsForAScanOfTheRulesShown();
     void exportFollowsDestinationAndEligibleCount_data();
     void exportFollowsDestinationAndEligibleCount();
     void storageHintVanishesWithSkipICloudDownloads();
@@ -145,12 +150,69 @@ void ActionsSectionTest::buttonsFollowThePhase() {
     QCOMPARE(f.child("exportProgress")->isVisible(), progressShown);
 }
 
-void ActionsSectionTest::stopCancelsTheRun() {
+// Stop appears in a place of its own, never under a button just pressed, and the second
+// click of a double click on Export does not reach it.
+void ActionsSectionTest::stopHasItsOwnPlaceAndIgnoresADoubleClick() {
     ActionsFixture f;
+    f.vm.setPhase(AppPhase::Ready);
+    QHash<QString, QRect> before;
+    for (const char *name : {"scanButton", "exportButton", "deleteButton"})
+        before.insert(QLatin1String(name), f.button(name)->geometry());
+
     f.vm.setPhase(AppPhase::Running);
-    QTest::mouseClick(f.button("stopButton"), Qt::LeftButton);
+    QPushButton *stop = f.button("stopButton");
+    QVERIFY(stop->isVisible());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QCOMPARE(f.button(it.key().toLatin1().constData())->geometry(), it.value());
+        QVERIFY(!stop->geometry().intersects(it.value()));
+    }
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!f.vm.isCancelledUI());
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(stop, Qt::LeftButton);
     QVERIFY(f.vm.isCancelledUI());
     QCOMPARE(f.vm.progressLabel(), QStringLiteral("Stopping…"));
+}
+
+// Changing a rule after the scan holds export back, says why beside the buttons, and the
+// engine itself refuses; a scan of the rules shown, or the rules put back, frees it again.
+void ActionsSectionTest::exportWaitsForAScanOfTheRulesShown() {
+    ActionsFixture f;
+    f.engine.library.addAsset("PLAIN", MediaType::Image, "2001-01-01T00:00:00Z", 10, true);
+    f.engine.library.addAsset("FAV", MediaType::Image, "2001-01-01T00:00:00Z", 10, true).asset.isFavorite =
+        true;
+    RulesSection rules(f.vm);
+    rules.show();
+    f.vm.setDestinationURL(QUrl::fromLocalFile(f.engine.dir.path()));
+    QTest::mouseClick(rules.findChild<RuleToggle *>("favouritesToggle")->toggleSwitch(), Qt::LeftButton);
+    QVERIFY(!f.vm.skipFavourites());
+    f.engine.scan();
+    QCOMPARE(f.vm.eligibleCount(), 2);
+    QPushButton *exportButton = f.button("exportButton");
+    QWidget *reason = f.child("rulesChangedReason");
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(!reason->isVisible());
+
+    // Protect favourites again: the last scan's list still holds the favourite.
+    QTest::mouseClick(rules.findChild<RuleToggle *>("favouritesToggle")->toggleSwitch(), Qt::LeftButton);
+    QVERIFY(f.vm.skipFavourites());
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY(reason->isVisible());
+    QCOMPARE(reason->findChild<QLabel *>(QStringLiteral("rulesChangedText"))->text(),
+             QStringLiteral("Rules changed — scan again"));
+    const HistoryList history = f.vm.historyRuns();
+    QVERIFY(!QCoro::waitFor(f.vm.startExport()).finished);
+    QCOMPARE(f.vm.historyRuns(), history);
+    QCOMPARE(f.engine.logTexts().last(),
+             QStringLiteral("✗ The rules changed after the last scan — scan again first."));
+
+    QTest::mouseClick(f.button("scanButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.vm.phase(), AppPhase::Ready);
+    QCOMPARE(f.vm.eligibleCount(), 1);
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(!reason->isVisible());
+    QVERIFY(f.vm.scannedSettings()->skipFavourites);
 }
 
 void ActionsSectionTest::exportFollowsDestinationAndEligibleCount_data() {
@@ -207,7 +269,8 @@ void ActionsSectionTest::storageHintVanishesWithSkipICloudDownloads() {
 
 void ActionsSectionTest::deleteOpensTheConfirmationAndCancelClosesIt() {
     ActionsFixture f;
-    f.vm.setExportedCount(3);
+    f.engine.scan();
+    f.vm.setExportedCount(3); // files the tool wrote, not the items a deletion takes
     f.verifiedExport();
     QVERIFY(f.button("deleteButton")->isEnabled());
 
@@ -216,7 +279,8 @@ void ActionsSectionTest::deleteOpensTheConfirmationAndCancelClosesIt() {
     QMessageBox *box = f.dialog();
     QVERIFY(box);
     QTRY_VERIFY(box->isVisible());
-    QCOMPARE(box->text(), QStringLiteral("Delete 3 items from iCloud?"));
+    QCOMPARE(box->text(), QStringLiteral("Delete 0 items from iCloud?"));
+    QCOMPARE(box->defaultButton()->objectName(), QStringLiteral("cancelDelete"));
 
     QTest::keyClick(box, Qt::Key_Escape);
     QVERIFY(!f.vm.showDeleteConfirm());
@@ -233,6 +297,7 @@ void ActionsSectionTest::confirmingStartsTheDeletion_data() {
 void ActionsSectionTest::confirmingStartsTheDeletion() {
     QFETCH(bool, googleWarning);
     ActionsFixture f;
+    f.engine.scan();
     f.verifiedExport();
     f.vm.setPhase(AppPhase::Ready);
     QSignalSpy finished(&f.vm, &OrvaneViewModel::deletionFinished);

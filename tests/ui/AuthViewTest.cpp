@@ -85,6 +85,7 @@ private Q_SLOTS:
     void tabReachesEveryControl();
     void fullestStateFitsTheShellsFrame();
     void keptSessionThatCouldNotBeConfirmedSaysWhy();
+    void signOutLeavesAnEmptyForm();
 };
 
 void AuthViewTest::modesShowTheirElements_data() {
@@ -423,6 +424,27 @@ void AuthViewTest::keptSessionThatCouldNotBeConfirmedSaysWhy() {
         banner->text(),
         QStringLiteral("The account service cannot be reached (Service unavailable); the session is kept"));
     QCOMPARE(account.stored(SupabaseManager::refreshTokenKey), std::optional<QString>(QStringLiteral("r1")));
+}
+
+// Whoever sits down after a sign-out finds no password to reuse and no message from before.
+void AuthViewTest::signOutLeavesAnEmptyForm() {
+    FormFixture f;
+    f.account.answerToken(QStringLiteral("password"), {200, sessionBody("access-1", "refresh-1")});
+    f.account.server.route("POST", QStringLiteral("/auth/v1/logout"), [](const RecordedRequest &) {
+        return FakeResponse{204, {}};
+    });
+    f.type(f.email(), QStringLiteral("ann@example.com"));
+    f.type(f.password(), QStringLiteral("Abcdef1!"));
+    QTest::mouseClick(f.primary(), Qt::LeftButton);
+    QTRY_VERIFY(f.account.manager->isAuthenticated());
+
+    f.account.manager->signOut();
+    QTRY_VERIFY(!f.account.manager->isAuthenticated());
+    QCOMPARE(f.email()->text(), QString());
+    QCOMPARE(f.password()->text(), QString());
+    QVERIFY(!f.error()->isVisible());
+    QVERIFY(!f.success()->isVisible());
+    QCOMPARE(f.primary()->text(), QStringLiteral("Sign in with email"));
 }
 
 ORVANE_WIDGET_TEST_MAIN(AuthViewTest)

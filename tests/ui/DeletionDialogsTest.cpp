@@ -1,6 +1,7 @@
 #include "ui/DeletionDialogs.h"
 #include "EngineFixture.h"
 #include "WidgetTestMain.h"
+#include "ui/ConfirmationBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,11 +41,12 @@ void DeletionDialogsTest::textsAndButtons_data() {
         "This will permanently remove these items from iCloud and your devices. They will remain on your "
         "export archive. This cannot be undone.");
     QTest::newRow("confirm, one item")
-        << Dialog::Confirm << 1LL << 0LL << 0LL << 0LL << "Delete 1 items from iCloud?" << confirmMessage
+        << Dialog::Confirm << 5LL << 0LL << 0LL << 1LL << "Delete 1 items from iCloud?" << confirmMessage
         << "Delete from iCloud"
         << "Cancel";
-    QTest::newRow("confirm, exported and already there, plain count")
-        << Dialog::Confirm << 1200LL << 34LL << 0LL << 0LL << "Delete 1234 items from iCloud?"
+    // The items the records prove, not the files the tool wrote.
+    QTest::newRow("confirm, items proven, plain count")
+        << Dialog::Confirm << 1300LL << 34LL << 0LL << 1234LL << "Delete 1234 items from iCloud?"
         << confirmMessage << "Delete from iCloud"
         << "Cancel";
 
@@ -92,7 +94,7 @@ void DeletionDialogsTest::textsAndButtons() {
                                                ? makeDeleteConfirmDialog(vm, nullptr)
                                                : makeGoogleOnlyWarningDialog(vm, nullptr));
     QCOMPARE(box->text(), title);
-    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->windowTitle(), deleteLabel); // the question itself would be cut in a title bar
     QCOMPARE(box->informativeText(), message);
     QCOMPARE(box->buttons().size(), 2);
     QAbstractButton *destructive = box->buttons().at(0);
@@ -130,7 +132,7 @@ void DeletionDialogsTest::keysNeverDelete() {
     QTest::keyClick(box.get(), Qt::Key(key));
     QVERIFY(!box->isVisible());
     QVERIFY(box->clickedButton());
-    QVERIFY(!confirmedDeletion(*box));
+    QVERIFY(!confirmedAction(*box));
 }
 
 ORVANE_WIDGET_TEST_MAIN(DeletionDialogsTest)

@@ -16,8 +16,7 @@ private Q_SLOTS:
 
     void overallLineShowsLabelAndWholePercent();
     void downloadBoxFollowsItsFields();
-    void exportPanelCountsFilesOfEligible_data();
-    void exportPanelCountsFilesOfEligible();
+    void exportPanelCountsFilesOnce();
     void uploadTitleAndBusyIndicator_data();
     void uploadTitleAndBusyIndicator();
     void googleCountsOnlyAfterTheUploadPhase();
@@ -88,28 +87,18 @@ void ExportProgressViewTest::downloadBoxFollowsItsFields() {
     QVERIFY(box->isHidden());
 }
 
-void ExportProgressViewTest::exportPanelCountsFilesOfEligible_data() {
-    QTest::addColumn<qint64>("fileCount");
-    QTest::addColumn<qint64>("eligible");
-    QTest::addColumn<QString>("xOfY");
-    QTest::newRow("nothing copied yet") << qint64(0) << qint64(3) << QString();
-    QTest::newRow("one of three") << qint64(1) << qint64(3) << QStringLiteral("1 of 3 files");
-    QTest::newRow("plain integers") << qint64(1200) << qint64(2500) << QStringLiteral("1200 of 2500 files");
-}
-
-void ExportProgressViewTest::exportPanelCountsFilesOfEligible() {
-    QFETCH(qint64, fileCount);
-    QFETCH(qint64, eligible);
-    QFETCH(QString, xOfY);
-    vm->setEligibleCount(eligible);
+// One count of the batch's files, the title's: a second one against the eligible assets
+// (items, not files) showed two totals at once.
+void ExportProgressViewTest::exportPanelCountsFilesOnce() {
+    vm->setEligibleCount(3);
     auto *panel = child<PhasePanel>("exportPhasePanel");
     QVERIFY(panel->isHidden());
-    vm->setBatchLabel(QStringLiteral("Exporting to drive"));
-    vm->setBatchFileCount(fileCount);
+    vm->setBatchLabel(QStringLiteral("Writing… 4 of 5 files"));
+    vm->setBatchFileCount(4);
     vm->setBatchPhase(true);
     QVERIFY(!panel->isHidden());
-    QCOMPARE(panel->title(), QStringLiteral("Exporting to drive"));
-    QCOMPARE(panel->xOfY(), xOfY);
+    QCOMPARE(panel->title(), QStringLiteral("Writing… 4 of 5 files"));
+    QCOMPARE(panel->xOfY(), QString());
     QVERIFY(panel->showsSpinner());
 }
 
@@ -177,7 +166,7 @@ void ExportProgressViewTest::summaryShowsCountsThatApply() {
     for (const QString &name : optional)
         QVERIFY2(child<IconTextLabel>(qPrintable(name))->isHidden(), qPrintable(name));
     QCOMPARE(child<IconTextLabel>("summaryExported")->text(), QStringLiteral("0 exported"));
-    QCOMPARE(child<IconTextLabel>("summaryOnSSD")->text(), QStringLiteral("0 on SSD"));
+    QCOMPARE(child<IconTextLabel>("summaryOnSSD")->text(), QStringLiteral("0 already on SSD"));
 
     vm->setExportedCount(1234);
     vm->setSkippedCount(56789);
@@ -185,7 +174,7 @@ void ExportProgressViewTest::summaryShowsCountsThatApply() {
     vm->setDownloadFailures(1);
     vm->setErrorCount(3);
     QCOMPARE(child<IconTextLabel>("summaryExported")->text(), QStringLiteral("1,234 exported"));
-    QCOMPARE(child<IconTextLabel>("summaryOnSSD")->text(), QStringLiteral("56,789 on SSD"));
+    QCOMPARE(child<IconTextLabel>("summaryOnSSD")->text(), QStringLiteral("56,789 already on SSD"));
     QCOMPARE(child<IconTextLabel>("summaryFromICloud")->text(), QStringLiteral("12 from iCloud"));
     QCOMPARE(child<IconTextLabel>("summaryDownloadFailed")->text(), QStringLiteral("1 DL failed"));
     QCOMPARE(child<IconTextLabel>("summaryErrors")->text(), QStringLiteral("3 errors"));

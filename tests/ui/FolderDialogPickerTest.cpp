@@ -4,20 +4,22 @@
 #include "platform/Preferences.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTimer>
 
 namespace {
 
 // Plays the user: once the dialog is up, checks its confirm button and answers it.
-void answerDialog(const QString &folder, bool accept, QString *confirmLabel) {
+void answerDialog(const QString &folder, bool accept, QString *confirmLabel, QString *openedAt) {
     QTimer::singleShot(0, [=] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
-            answerDialog(folder, accept, confirmLabel);
+            answerDialog(folder, accept, confirmLabel, openedAt);
             return;
         }
         *confirmLabel = dialog->labelText(QFileDialog::Accept);
+        *openedAt = dialog->directory().absolutePath();
         if (!accept) {
             dialog->reject();
             return;
@@ -53,11 +55,19 @@ void FolderDialogPickerTest::answerDecidesTheDestination() {
                                           .ssdExportDB = &f.ssdDB,
                                           .googleUploadDB = &f.googleDB});
     QString label;
-    answerDialog(f.dir.path(), accept, &label);
+    QString openedAt;
+    answerDialog(f.dir.path(), accept, &label, &openedAt);
     engine.chooseDestination();
     QCOMPARE(label, "Select Destination");
+    // Never the process's working folder: home first, then the destination chosen before.
+    QCOMPARE(openedAt, QDir::homePath());
     QCOMPARE(engine.destinationURL().toLocalFile(), accept ? f.dir.path() : QString());
     QCOMPARE(Preferences().contains("ov.destinationBookmark"), accept);
+    if (accept) {
+        answerDialog(f.dir.path(), false, &label, &openedAt);
+        engine.chooseDestination();
+        QCOMPARE(openedAt, f.dir.path());
+    }
 }
 
 int main(int argc, char **argv) {

@@ -6,7 +6,9 @@
 #include "ui/IconTextLabel.h"
 #include "ui/RunStat.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -70,7 +72,7 @@ private Q_SLOTS:
     void rowShowsDateDestinationAndSize();
     void dateIsMediumDateAndShortTime_data();
     void dateIsMediumDateAndShortTime();
-    void clearHistoryEmptiesAtOnceAndForGood();
+    void clearHistoryAsksThenEmptiesForGood();
 };
 
 void HistoryViewTest::headerCountsRuns_data() {
@@ -180,7 +182,8 @@ void HistoryViewTest::dateIsMediumDateAndShortTime() {
     QCOMPARE(mediumDateTimeText(QDateTime(QDate(2026, 12, 13), QTime(15, 57), Qt::LocalTime), locale), text);
 }
 
-void HistoryViewTest::clearHistoryEmptiesAtOnceAndForGood() {
+// Clearing asks first, with Cancel as the default: a stray Space or Return keeps every run.
+void HistoryViewTest::clearHistoryAsksThenEmptiesForGood() {
     EngineFixture fixture;
     OrvaneViewModel &vm = fixture.makeEngine();
     vm.setHistoryRuns({makeRun(), makeRun()});
@@ -189,9 +192,23 @@ void HistoryViewTest::clearHistoryEmptiesAtOnceAndForGood() {
     view.show();
     auto *clear = view.findChild<QPushButton *>(QStringLiteral("clearHistoryButton"));
 
-    QTest::mouseClick(clear, Qt::LeftButton);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QMessageBox *box = view.clearConfirmation();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Clear the archive history?"));
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+        QTRY_VERIFY(!view.clearConfirmation());
+        QCOMPARE(vm.historyRuns().size(), 2);
+    }
 
-    QVERIFY(vm.historyRuns().isEmpty());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QTRY_VERIFY(view.clearConfirmation() && view.clearConfirmation()->isVisible());
+    QTest::mouseClick(
+        view.clearConfirmation()->findChild<QPushButton *>(QStringLiteral("confirmClearHistory")),
+        Qt::LeftButton);
+    QTRY_VERIFY(vm.historyRuns().isEmpty());
     QCOMPARE(view.findChild<QLabel *>(QStringLiteral("historyCount"))->text(),
              QStringLiteral("0 runs recorded"));
     QVERIFY(clear->isHidden());

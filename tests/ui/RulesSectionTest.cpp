@@ -6,10 +6,11 @@
 #include "ui/RuleToggle.h"
 #include "ui/ToggleSwitch.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QWheelEvent>
 
 namespace {
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void tabReachesTheAlbumRowsAfterTheirButton();
     void protectingAllAlbumsClosesTheOpenList();
     void lockedRulesCannotBeChanged();
+    void wheelMovesTheSliderOnlyWithFocus();
 };
 
 void RulesSectionTest::photosOnlyAndVideosOnlyExcludeEachOther_data() {
@@ -113,24 +115,32 @@ void RulesSectionTest::everyRuleEditMarksTheScanStale_data() {
     QTest::newRow("album choice") << QByteArray("album");
 }
 
+// Marked stale by the edit, and fresh again once the rules are back to the scan's.
 void RulesSectionTest::everyRuleEditMarksTheScanStale() {
     QFETCH(QByteArray, control);
     RulesFixture f;
-    f.engine.scan();
-    QVERIFY(!f.vm.settingsChangedAfterScan());
-
-    if (control == "ageSlider") {
-        QTest::keyClick(f.child<QSlider>("ageSlider"), Qt::Key_Right);
-        QCOMPARE(f.vm.sliderValue(), 4.0);
-    } else if (control == "album") {
+    if (control == "album") {
         f.vm.setProtectAllAlbums(false);
         QTest::mouseClick(f.child<QPushButton>("albumPickerButton"), Qt::LeftButton);
         QTRY_COMPARE(f.albumRows().size(), 2);
-        QTest::mouseClick(f.albumRows().first(), Qt::LeftButton);
-    } else {
-        f.flip(control.constData());
     }
+    f.engine.scan();
+    QVERIFY(!f.vm.settingsChangedAfterScan());
+
+    const auto edit = [&](bool forth) {
+        if (control == "ageSlider")
+            QTest::keyClick(f.child<QSlider>("ageSlider"), forth ? Qt::Key_Right : Qt::Key_Left);
+        else if (control == "album")
+            QTest::mouseClick(f.albumRows().first(), Qt::LeftButton);
+        else
+            f.flip(control.constData());
+    };
+    edit(true);
     QVERIFY(f.vm.settingsChangedAfterScan());
+    if (control == "ageSlider")
+        QCOMPARE(f.vm.sliderValue(), 4.0);
+    edit(false);
+    QVERIFY(!f.vm.settingsChangedAfterScan());
 }
 
 void RulesSectionTest::ruleEditBeforeAScanMarksNothing() {
@@ -288,21 +298,53 @@ void RulesSectionTest::protectingAllAlbumsClosesTheOpenList() {
 
 void RulesSectionTest::lockedRulesCannotBeChanged() {
     RulesFixture f;
+    f.flip("protectAlbumsToggle");
+    QTest::mouseClick(f.child<QPushButton>("albumPickerButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.albumRows().size(), 2);
     auto *banner = f.child<QWidget>("lockBanner");
     auto *area = f.child<QWidget>("rulesArea");
     QVERIFY(!banner->isVisible());
     QVERIFY(area->isEnabled());
 
+    // Locked with the album list open, as after an export: the panel is laid out anew
+    // below the banner, drawn by its widgets themselves (no cached picture of the old
+    // layout painted over them), and still readable.
     f.vm.setExportVerified(true);
     QVERIFY(banner->isVisible());
     QVERIFY(!area->isEnabled());
-    QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(area->graphicsEffect())->opacity(), 0.5);
+    QVERIFY(!area->graphicsEffect());
+    QTRY_VERIFY(area->geometry().top() >= banner->geometry().bottom());
+    auto *list = f.child<QWidget>("albumList");
+    QVERIFY(list->isVisible());
+    QVERIFY(area->rect().contains(list->geometry()));
     f.flip("favouritesToggle");
     QVERIFY(f.vm.skipFavourites());
 
     f.vm.setExportVerified(false);
     QVERIFY(area->isEnabled());
-    QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(area->graphicsEffect())->opacity(), 1.0);
+    QVERIFY(!banner->isVisible());
+}
+
+// Scrolling the page past the slider leaves the age alone; with the focus, the wheel moves it.
+void RulesSectionTest::wheelMovesTheSliderOnlyWithFocus() {
+    RulesFixture f;
+    auto *slider = f.child<QSlider>("ageSlider");
+    const double before = f.vm.sliderValue();
+    const QPointF centre = QPointF(slider->rect().center());
+    const auto turn = [&] {
+        QWheelEvent wheel(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        return wheel.isAccepted();
+    };
+    QVERIFY(!turn()); // left to the page around it
+    QCOMPARE(f.vm.sliderValue(), before);
+    QVERIFY(!slider->hasFocus());
+
+    slider->setFocus();
+    QTRY_VERIFY(slider->hasFocus());
+    QVERIFY(turn());
+    QVERIFY(f.vm.sliderValue() != before);
 }
 
 ORVANE_WIDGET_TEST_MAIN(RulesSectionTest)

@@ -94,7 +94,7 @@ void SettingsViewTest::signOutConfirmationAsksFirst() {
     QMessageBox *box = askToSignOut(f);
     QVERIFY(box);
     QVERIFY(box->isVisible());
-    QCOMPARE(box->windowTitle(), QStringLiteral("Sign out of Orvane?"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Sign out"));
     QCOMPARE(box->text(), QStringLiteral("Sign out of Orvane?"));
     QCOMPARE(box->informativeText(), QStringLiteral("You'll need to sign in again to use the app."));
     QStringList buttons;

@@ -14,7 +14,10 @@
 #include "ui/SidebarRow.h"
 #include "ui/SidebarView.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 
 #include <memory>
 
@@ -53,8 +56,38 @@ private Q_SLOTS:
     void sidebarShowsDriveAndHistoryCount();
     void logPanelAppearsWithTheFirstLine();
     void missingLibraryIsShownWithTheReason();
+    void windowSizeAndPlaceAreRemembered_data();
     void windowSizeAndPlaceAreRemembered();
+    void pageSwitchFocusesAHarmlessPlace();
 };
+
+// Ctrl+2 from the overview must not leave the focus on "Clear history", where a Space
+// would erase every run.
+void ShellTest::pageSwitchFocusesAHarmlessPlace() {
+    ShellFixture fixture;
+    Preferences().setValue(PreferenceKeys::hasLaunchedBefore, true); // no welcome sheet in front
+    ContentView &content = fixture.makeContent();
+    fixture.auth().setIsAuthenticated(true);
+    OrvaneViewModel &vm = content.engine();
+    ArchiveRun run;
+    run.id = QUuid::createUuid();
+    run.date = QDateTime::currentDateTime();
+    vm.setHistoryRuns({run});
+    content.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&content));
+    content.findChild<QPushButton *>(QStringLiteral("scanButton"))->setFocus();
+
+    QTest::keyClick(&content, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(vm.selectedTab(), QStringLiteral("history"));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(focused->isVisible());
+    QVERIFY(focused->objectName() != QStringLiteral("clearHistoryButton"));
+    QVERIFY(!focused->accessibleName().isEmpty());
+    QTest::keyClick(focused, Qt::Key_Space);
+    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(vm.historyRuns().size(), 1);
+}
 
 void ShellTest::cleanup() {
     Preferences().clear();
@@ -157,19 +190,39 @@ void ShellTest::missingLibraryIsShownWithTheReason() {
     QVERIFY(overview->findChild<QPushButton *>(QStringLiteral("chooseLibraryButton")));
 }
 
+void ShellTest::windowSizeAndPlaceAreRemembered_data() {
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<QRect>("reopened");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // As small as the main interface allows, so it fits even the test's small screen.
+    const QRect inside(screen.left() + 10, screen.top() + 30, 780, 560);
+    QTest::newRow("on the screen") << inside << inside;
+    QTest::newRow("partly below and beyond the edge: moved in")
+        << inside.translated(300, screen.height() - 300)
+        << QRect(screen.right() - 779, screen.bottom() - 559, 780, 560);
+    QTest::newRow("larger than the screen: shrunk to it")
+        << QRect(screen.topLeft(), screen.size() + QSize(300, 200)) << screen;
+}
+
 void ShellTest::windowSizeAndPlaceAreRemembered() {
+    QFETCH(QRect, placed);
+    QFETCH(QRect, reopened);
     ShellFixture fixture;
-    const QRect placed(140, 90, 1010, 730);
+    Preferences().setValue(PreferenceKeys::hasLaunchedBefore, true); // no welcome sheet in front
     {
         OrvaneWindow window(EngineServices{.library = &fixture.library}, fixture.auth(), fixture.google);
         QCOMPARE(window.windowTitle(), QStringLiteral("Orvane"));
         window.setGeometry(placed);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.close();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Ctrl+Q closes it, remembering where it was.
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!window.isVisible());
     }
-    OrvaneWindow reopened(EngineServices{.library = &fixture.library}, fixture.auth(), fixture.google);
-    QCOMPARE(reopened.geometry(), placed);
+    OrvaneWindow again(EngineServices{.library = &fixture.library}, fixture.auth(), fixture.google);
+    QCOMPARE(again.geometry(), reopened);
 }
 
 ORVANE_WIDGET_TEST_MAIN(ShellTest)

@@ -2,12 +2,14 @@
 #include "EngineFixture.h"
 #include "WidgetTestMain.h"
 #include "ui/DonutLegendRow.h"
-#include "ui/InfoBanner.h"
 #include "ui/LibraryDonut.h"
 #include "ui/MiniStatCard.h"
 #include "ui/Theme.h"
 
 #include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
 
 class StatsSectionTest : public QObject {
     Q_OBJECT
@@ -23,7 +25,8 @@ private Q_SLOTS:
     void skippedLabelsWhenLocalOnly();
     void countsAreGrouped();
     void scanningLineWhileScanning();
-    void settingsChangedBannerUntilAnExportVerified();
+    void noFiguresBeforeTheFirstScan();
+    void staleFiguresAreTaggedWithoutMovingAnything();
 
 private:
     template <typename T> T *child(const char *name) const {
@@ -89,19 +92,35 @@ void StatsSectionTest::ringArcsFollowOneAnother() {
     }
 }
 
+// Every figure has one source: the centre is the "Ready" of the legend and the card, and
+// the legend's parts add up to the items counted (the rest as "Other").
 void StatsSectionTest::ringAndLegendFollowTheStats() {
+    vm->setPhase(AppPhase::Ready);
     auto *donut = child<LibraryDonut>("libraryDonut");
     QCOMPARE(donut->centreText(), QStringLiteral("0"));
     for (const DonutSegment &segment : donut->segments())
         QCOMPARE(segment.fraction, 0.0);
 
-    vm->setStats(statsOf(10, 2, 1, 1, 4, 2));
-    QCOMPARE(donut->centreText(), QStringLiteral("6"));
-    QCOMPARE(donut->segments()[3].fraction, 0.4);
+    vm->setStats(statsOf(13, 2, 1, 1, 4, 2));
+    QCOMPARE(donut->centreText(), QStringLiteral("4"));
+    QCOMPARE(child<MiniStatCard>("readyCard")->value(), QStringLiteral("4"));
+    QCOMPARE(donut->segments()[3].fraction, 4.0 / 13);
     QCOMPARE(donut->segments()[3].color, Theme::lightBlue());
-    QCOMPARE(child<DonutLegendRow>("legendTooRecent")->count(), QStringLiteral("2"));
-    QCOMPARE(child<DonutLegendRow>("legendReady")->count(), QStringLiteral("4"));
-    QCOMPARE(child<DonutLegendRow>("legendICloud")->count(), QStringLiteral("2"));
+    const QList<std::pair<const char *, QString>> legend = {
+        {"legendTooRecent", "2"}, {"legendFavourited", "1"}, {"legendInAlbum", "1"},
+        {"legendReady", "4"},     {"legendICloud", "2"},     {"legendOther", "3"}};
+    for (const auto &[name, count] : legend) {
+        QCOMPARE(child<DonutLegendRow>(name)->count(), count);
+        QVERIFY(child<DonutLegendRow>(name)->isVisible());
+    }
+    QCOMPARE(child<DonutLegendRow>("legendOther")->label(), QStringLiteral("Other"));
+
+    // Neighbouring parts differ in lightness, not only in hue, on either palette.
+    const QList<ScanPart> parts = scanParts(statsOf(13, 2, 1, 1, 4, 2), false);
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        QVERIFY2(std::abs(parts[i].colour.lightness() - parts[i + 1].colour.lightness()) >= 12 ||
+                     parts[i].colour.alphaF() != parts[i + 1].colour.alphaF(),
+                 qPrintable(parts[i].label + QStringLiteral(" / ") + parts[i + 1].label));
 }
 
 void StatsSectionTest::skippedLabelsWhenLocalOnly_data() {
@@ -110,11 +129,10 @@ void StatsSectionTest::skippedLabelsWhenLocalOnly_data() {
     QTest::addColumn<QString>("card");
     QTest::addColumn<QColor>("arcColour");
     QTest::newRow("iCloud downloads on")
-        << false << QStringLiteral("iCloud only") << QStringLiteral("From iCloud")
-        << Theme::withOpacity(Theme::systemBlue(), 0.45);
+        << false << QStringLiteral("iCloud only") << QStringLiteral("From iCloud") << Theme::deepBlue();
     QTest::newRow("skip iCloud downloads")
         << true << QStringLiteral("Skipped") << QStringLiteral("iCloud (skipped)")
-        << Theme::withOpacity(Theme::grey(), 0.30);
+        << Theme::withOpacity(Theme::grey(), 0.40);
 }
 
 void StatsSectionTest::skippedLabelsWhenLocalOnly() {
@@ -142,8 +160,8 @@ void StatsSectionTest::countsAreGrouped() {
     QCOMPARE(child<MiniStatCard>("iCloudCard")->value(), QStringLiteral("56,789"));
     QCOMPARE(child<MiniStatCard>("sizeCard")->value(), QStringLiteral("12.3 GB"));
     QCOMPARE(child<MiniStatCard>("ageCard")->value(), vm->ageLabel());
-    // The centre of the ring is a plain integer.
-    QCOMPARE(child<LibraryDonut>("libraryDonut")->centreText(), QStringLiteral("58023"));
+    QCOMPARE(child<LibraryDonut>("libraryDonut")->centreText(), QStringLiteral("1,234"));
+    QCOMPARE(child<DonutLegendRow>("legendICloud")->count(), QStringLiteral("56,789"));
 }
 
 void StatsSectionTest::scanningLineWhileScanning() {
@@ -162,16 +180,38 @@ void StatsSectionTest::scanningLineWhileScanning() {
     QVERIFY(block->isHidden());
 }
 
-void StatsSectionTest::settingsChangedBannerUntilAnExportVerified() {
-    auto *banner = child<InfoBanner>("settingsChangedBanner");
-    QVERIFY(banner->isHidden());
+// Before any scan there are no figures, only the way to make them.
+void StatsSectionTest::noFiguresBeforeTheFirstScan() {
+    fixture->library.addAsset("A", MediaType::Image, "2001-01-01T00:00:00Z", 1, true);
+    QVERIFY(child<QWidget>("noScanYet")->isVisible());
+    QVERIFY(!child<QLabel>("itemsLine")->isVisible());
+    QTest::mouseClick(child<QPushButton>("firstScanButton"), Qt::LeftButton);
+    QTRY_COMPARE(vm->phase(), AppPhase::Ready);
+    QVERIFY(!child<QWidget>("noScanYet")->isVisible());
+    QCOMPARE(child<QLabel>("itemsLine")->text(), QStringLiteral("1 items"));
+}
+
+// The tag beside the heading says when the figures no longer describe the rules or the
+// library, and showing it moves nothing below the heading.
+void StatsSectionTest::staleFiguresAreTaggedWithoutMovingAnything() {
+    vm->setPhase(AppPhase::Ready);
+    auto *tag = child<QLabel>("statsStaleTag");
+    auto *items = child<QLabel>("itemsLine");
+    QTRY_VERIFY(items->isVisible());
+    const QPoint itemsAt = items->mapTo(section.get(), QPoint());
+    QVERIFY(tag->isHidden());
+
     vm->setSettingsChangedAfterScan(true);
-    QVERIFY(!banner->isHidden());
-    QCOMPARE(banner->title(), QStringLiteral("Settings changed"));
-    QCOMPARE(banner->message(),
-             QStringLiteral("Re-scan the library to update results for the new settings."));
+    QVERIFY(!tag->isHidden());
+    QCOMPARE(tag->text(), QStringLiteral("Settings changed — scan again to update"));
+    QTest::qWait(0);
+    QCOMPARE(items->mapTo(section.get(), QPoint()), itemsAt);
     vm->setExportVerified(true);
-    QVERIFY(banner->isHidden());
+    QVERIFY(tag->isHidden());
+
+    vm->setStatsPredateDeletion(true);
+    QCOMPARE(tag->text(), QStringLiteral("Counted before the last deletion — scan again to update"));
+    QVERIFY(!tag->isHidden());
 }
 
 ORVANE_WIDGET_TEST_MAIN(StatsSectionTest)
