@@ -1,6 +1,7 @@
 #include "ui/ActivityLogModel.h"
 
 #include "engine/OrvaneViewModel.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <utility>
@@ -19,6 +20,14 @@ QColor colourOf(LogColour colour) {
         return Theme::red();
     }
     return Theme::secondaryText();
+}
+
+// The disk character opens the space line; the fonts at hand have no picture for it, so
+// it is drawn as the app's own drive symbol.
+const QString diskMark = QStringLiteral("💾");
+
+bool leadingSymbol(const QString &text) {
+    return text.startsWith(diskMark + QLatin1Char(' '));
 }
 
 } // namespace
@@ -41,12 +50,18 @@ int ActivityLogModel::rowCount(const QModelIndex &parent) const {
 QVariant ActivityLogModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rows)
         return {};
+    const LogLine &line = m_vm.logLines().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        return leadingSymbol(line.text) ? line.text.mid(diskMark.size() + 1) : line.text;
+    case Qt::DecorationRole:
+        if (leadingSymbol(line.text))
+            return symbolIcon(QStringLiteral("externaldrive"), colourOf(line.colour));
+        return {};
     case Qt::AccessibleTextRole:
-        return m_vm.logLines().at(index.row()).text;
+        return line.text;
     case Qt::ForegroundRole:
-        return colourOf(m_vm.logLines().at(index.row()).colour);
+        return colourOf(line.colour);
     default:
         return {};
     }

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 RuleToggle::RuleToggle(const QString &label, const QString &subtitle, QWidget *parent)
@@ -16,6 +17,10 @@ RuleToggle::RuleToggle(const QString &label, const QString &subtitle, QWidget *p
     m_subtitle->setFont(Theme::font(11));
     m_subtitle->setWordWrap(true);
     Theme::setTextColour(m_subtitle, Theme::secondaryText());
+    // Locked, the rule stays readable: the palette's own disabled grey is too faint to read.
+    QPalette locked = m_label->palette();
+    locked.setColor(QPalette::Disabled, QPalette::WindowText, Theme::secondaryText());
+    m_label->setPalette(locked);
     m_switch->setAccessibleDescription(subtitle);
 
     auto *texts = new QVBoxLayout;

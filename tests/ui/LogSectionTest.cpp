@@ -4,6 +4,7 @@
 #include "ui/RotatingSymbol.h"
 #include "ui/Theme.h"
 
+#include <QIcon>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void toggleShowsAndHidesTheLog();
     void linesCarryTheirColour_data();
     void linesCarryTheirColour();
+    void diskCharacterIsDrawnAsASymbol();
     void newLineWhileExpandedScrollsToTheBottom();
     void appendsArriveTogetherAndEmptyingResets();
 
@@ -88,6 +90,21 @@ void LogSectionTest::linesCarryTheirColour() {
     const QModelIndex index = list()->model()->index(0, 0);
     QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("✓ Done"));
     QCOMPARE(index.data(Qt::ForegroundRole).value<QColor>(), expected);
+}
+
+// The disk character has no picture in the fonts at hand (an empty box): the line shows the
+// app's drive symbol instead, and a screen reader still gets the whole line.
+void LogSectionTest::diskCharacterIsDrawnAsASymbol() {
+    const QString line = QStringLiteral("💾 Space — dest: 1.00 GB free, Mac: 2.00 GB free");
+    vm->appendLog(line, LogColour::Secondary);
+    vm->appendLog(QStringLiteral("✓ Done"), LogColour::Green);
+    QTRY_COMPARE(list()->model()->rowCount(), 2);
+    const QModelIndex space = list()->model()->index(0, 0);
+    QCOMPARE(space.data(Qt::DisplayRole).toString(),
+             QStringLiteral("Space — dest: 1.00 GB free, Mac: 2.00 GB free"));
+    QVERIFY(!space.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(space.data(Qt::AccessibleTextRole).toString(), line);
+    QVERIFY(list()->model()->index(1, 0).data(Qt::DecorationRole).isNull());
 }
 
 void LogSectionTest::newLineWhileExpandedScrollsToTheBottom() {

@@ -12,6 +12,9 @@
 #include <QSlider>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // An engine over the scripted library and the panel over it, on screen.
@@ -34,6 +37,23 @@ struct RulesFixture {
     OrvaneViewModel &vm;
     RulesSection section;
 };
+
+// WCAG contrast of `text` (blended over `ground` by its alpha) against `ground`.
+double contrast(QColor text, const QColor &ground) {
+    const double a = text.alphaF();
+    text = QColor::fromRgbF(float(text.redF() * a + ground.redF() * (1 - a)),
+                            float(text.greenF() * a + ground.greenF() * (1 - a)),
+                            float(text.blueF() * a + ground.blueF() * (1 - a)));
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double l1 = luminance(text);
+    const double l2 = luminance(ground);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
 
 } // namespace
 
@@ -317,6 +337,12 @@ void RulesSectionTest::lockedRulesCannotBeChanged() {
     auto *list = f.child<QWidget>("albumList");
     QVERIFY(list->isVisible());
     QVERIFY(area->rect().contains(list->geometry()));
+    for (QLabel *text : f.toggle("favouritesToggle")->findChildren<QLabel *>()) {
+        const QPalette palette = text->palette();
+        QVERIFY2(contrast(palette.color(QPalette::Disabled, QPalette::WindowText),
+                          palette.color(QPalette::Disabled, QPalette::Window)) >= 4.5,
+                 qPrintable(text->text()));
+    }
     f.flip("favouritesToggle");
     QVERIFY(f.vm.skipFavourites());
 
