@@ -135,7 +135,13 @@ void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
         if (!request.code.isEmpty()) {
             // The page waits for the exchange of the code, so that it tells how that went.
             m_waitingBrowser = socket;
-            finish(request.code);
+            const std::chrono::milliseconds early =
+                m_startUsed ? m_limits.codeHold - std::chrono::milliseconds(m_sinceStart.elapsed())
+                            : std::chrono::milliseconds(0);
+            if (early.count() > 0)
+                QTimer::singleShot(early, this, [this, code = request.code] { finish(code); });
+            else
+                finish(request.code);
             return;
         }
         const Error refused = request.error == QLatin1String("access_denied")
@@ -153,6 +159,7 @@ void CallbackServer::answer(QTcpSocket *socket, const QByteArray &head) {
 QByteArray CallbackServer::answerStart() {
     if (!m_startUsed) {
         m_startUsed = true;
+        m_sinceStart.start();
         return "HTTP/1.1 302 Found\r\nLocation: " + m_authorization.toEncoded() +
                "\r\nCache-Control: no-store\r\nContent-Length: 0\r\n\r\n";
     }
@@ -178,5 +185,11 @@ void CallbackServer::finish(Result<QString> outcome) {
         return;
     m_outcome = std::move(outcome);
     m_server.close();
+    // A browser whose code was held learns here that it will not be used.
+    if (!m_outcome->ok() && m_waitingBrowser) {
+        m_waitingBrowser->write(failedPageSaying(m_outcome->error().message));
+        m_waitingBrowser->disconnectFromHost();
+        m_waitingBrowser = nullptr;
+    }
     Q_EMIT finished();
 }

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +49,11 @@ public:
         std::chrono::milliseconds requestDeadline = std::chrono::seconds(5);
         // Connections still waiting for their request; beyond this the oldest is closed.
         int openConnections = 16;
+        // A code that comes sooner than this after the start address led on to Google waits
+        // out the rest: nobody signs in at Google that fast, and should the user's browser,
+        // slow to open, come to the start address meanwhile, it shows that someone else came
+        // first, and the sign-in is cancelled before their code is used.
+        std::chrono::milliseconds codeHold = std::chrono::seconds(10);
     };
 
     CallbackServer(quint16 port, QString expectedState, QObject *parent = nullptr);
@@ -86,6 +92,7 @@ private:
     QUrl m_authorization;
     QString m_startPath; // empty: no start address
     bool m_startUsed = false;
+    QElapsedTimer m_sinceStart;
     Limits m_limits;
     QList<QTcpSocket *> m_awaitingRequest; // oldest first
     QTcpServer m_server;

@@ -74,7 +74,8 @@ QCoro::Task<> GoogleOAuthManager::connect() {
         co_return;
     }
     const AuthorizationRequest authorization = AuthorizationRequest::fresh();
-    CallbackServer *server = new CallbackServer(m_options.callbackPort, authorization.state, this);
+    CallbackServer *server =
+        new CallbackServer(m_options.callbackPort, authorization.state, m_options.listener, this);
     m_callbackServer = server;
     if (const Status started = server->start(); !started) {
         endConnect(QStringLiteral("Could not start local server: ") + started.error().message);

@@ -23,6 +23,7 @@ class SecretStore;
 struct GoogleOAuthOptions {
     quint16 callbackPort = CallbackServer::defaultPort;
     std::chrono::milliseconds callbackTimeout = std::chrono::minutes(5);
+    CallbackServer::Limits listener = {};
 };
 
 // The connection to the user's Google account (OAuth 2.0 for an installed application,

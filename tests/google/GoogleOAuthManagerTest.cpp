@@ -38,8 +38,11 @@ struct OAuthFixture {
         google = std::make_unique<FakeGoogleServer>();
     }
 
-    GoogleOAuthManager &makeManager(std::chrono::milliseconds callbackTimeout = 5s) {
-        manager = std::make_unique<GoogleOAuthManager>(secrets, GoogleOAuthOptions{0, callbackTimeout});
+    // The test browser signs in at once: its code is not held unless a test asks.
+    GoogleOAuthManager &makeManager(std::chrono::milliseconds callbackTimeout = 5s,
+                                    std::chrono::milliseconds codeHold = 0ms) {
+        const GoogleOAuthOptions options{0, callbackTimeout, {.codeHold = codeHold}};
+        manager = std::make_unique<GoogleOAuthManager>(secrets, options);
         manager->setBrowserOpener([this](const QUrl &url) { playBrowser(url); });
         Q_UNUSED(QTest::qWaitFor([this] { return !manager->isRestoring(); }));
         return *manager;
@@ -181,11 +184,12 @@ void GoogleOAuthManagerTest::eachConnectionHasItsOwnState() {
 
 // Another account on this machine reads the address the browser is started with (a
 // launcher's command line is public in /proc). It holds no state, no challenge and no
-// client; opening it before the user's browser does only cancels the sign-in, and a code
-// delivered with the state it led to is never exchanged.
+// client. Opening it before the user's browser does, and bringing back a code at once
+// with the state it led to, gets that code held; the user's browser, coming second, cancels
+// the sign-in, and the other account's code is never exchanged.
 void GoogleOAuthManagerTest::launcherArgumentsGiveAnotherAccountNothing() {
     OAuthFixture f;
-    GoogleOAuthManager &manager = f.makeManager();
+    GoogleOAuthManager &manager = f.makeManager(5s, 2s);
     QUrl launched;
     manager.setBrowserOpener([&launched](const QUrl &url) { launched = url; });
     QCoro::Task<> connecting = manager.connect();
@@ -195,15 +199,20 @@ void GoogleOAuthManagerTest::launcherArgumentsGiveAnotherAccountNothing() {
     QVERIFY(launched.path().startsWith(QStringLiteral("/oauth/start/")));
     QVERIFY2(!launched.hasQuery() && !launched.hasFragment(), qPrintable(launched.toString()));
 
-    // The other account comes first and is led to Google, with the state.
+    // The other account comes first, is led to Google with the state, and is back at once.
     QNetworkAccessManager other;
     QNetworkRequest peek(launched);
     peek.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *peeked = other.get(peek);
     QTRY_VERIFY(peeked->isFinished());
-    const QUrl stolen = QUrl::fromEncoded(peeked->rawHeader("Location"));
+    const QUrlQuery stolen(QUrl::fromEncoded(peeked->rawHeader("Location")));
     peeked->deleteLater();
-    QVERIFY(QUrlQuery(stolen).hasQueryItem(QStringLiteral("state")));
+    QVERIFY(stolen.hasQueryItem(QStringLiteral("state")));
+    QUrl redirect(stolen.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    redirect.setQuery(QStringLiteral("code=theirs&state=") + stolen.queryItemValue(QStringLiteral("state")));
+    QNetworkReply *delivered = other.get(QNetworkRequest(redirect));
+    QTest::qWait(300);
+    QVERIFY(!delivered->isFinished()); // held
 
     // The user's browser arrives: the sign-in is cancelled, and both it and the page say why.
     f.playBrowser(launched);
@@ -216,13 +225,8 @@ void GoogleOAuthManagerTest::launcherArgumentsGiveAnotherAccountNothing() {
     QVERIFY(!manager.isConnecting());
     QVERIFY(f.authorizationURL.isEmpty()); // the user's browser was not sent on
     QTRY_VERIFY2(f.browserPage.contains(why.toHtmlEscaped().toUtf8()), f.browserPage.constData());
-    // The other account signs in and brings its code: nothing listens for it any more.
-    QUrl redirect(QUrlQuery(stolen).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-    redirect.setQuery(QStringLiteral("code=theirs&state=") +
-                      QUrlQuery(stolen).queryItemValue(QStringLiteral("state")));
-    QNetworkReply *delivered = other.get(QNetworkRequest(redirect));
     QTRY_VERIFY(delivered->isFinished());
-    QVERIFY(delivered->error() != QNetworkReply::NoError);
+    QVERIFY(!delivered->readAll().contains("Connected!"));
     delivered->deleteLater();
     QVERIFY(f.google->tokenRequests(QStringLiteral("authorization_code")).isEmpty());
     QVERIFY(!manager.isConnected());

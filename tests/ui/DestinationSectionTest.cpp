@@ -50,7 +50,9 @@ struct DestinationFixture {
         Config::setOverride(PreferenceKeys::googleClientID, QStringLiteral("client-id"));
         if (googleConnected)
             secrets.write(GoogleOAuthManager::accessTokenKey, QStringLiteral("access-1"));
-        oauth = std::make_unique<GoogleOAuthManager>(secrets, GoogleOAuthOptions{0, 60s});
+        // The fake Google signs in at once: no code is held for the browser that might come second.
+        const GoogleOAuthOptions options{0, 60s, {.codeHold = 0ms}};
+        oauth = std::make_unique<GoogleOAuthManager>(secrets, options);
         QTRY_VERIFY(!oauth->isRestoring());
         vm = &engine.makeEngine(nullptr, oauth.get());
         section = std::make_unique<DestinationSection>(*vm, *oauth);
