@@ -65,8 +65,9 @@ QString gigabytes(qint64 bytes) {
 
 } // namespace
 
-ArchiveCheck::ArchiveCheck(ExportHost &host)
-    : m_host(host) {}
+ArchiveCheck::ArchiveCheck(ExportHost &host, std::function<void(const ContentCheckProgress &)> progress)
+    : m_host(host)
+    , m_progress(std::move(progress)) {}
 
 QCoro::Task<ArchiveCheckResult> ArchiveCheck::run(QString archive, bool repair) {
     const QPointer<QObject> owner(m_host.runOwner());
@@ -185,10 +186,7 @@ QStringList ArchiveCheck::unrecordedFiles(const QString &archive, const QList<Re
 QCoro::Task<ContentCheckResult> ArchiveCheck::readBack(QList<FileToCheck> files) {
     ExportHost &host = m_host;
     ContentCheckResult read = co_await checkContents(
-        files, [&host] { return host.isCancelled(); },
-        [&host](const ContentCheckProgress &progress) {
-            showContentCheckProgress(host, QStringLiteral("Checking"), progress);
-        });
+        files, [&host] { return host.isCancelled(); }, m_progress);
     co_return read;
 }
 

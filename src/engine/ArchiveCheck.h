@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ExportHost;
 
 // One recorded copy that does not hold what was recorded.
@@ -68,7 +70,8 @@ public:
     // Where damaged copies go, below the archive folder, one folder per repair.
     static const QString setAsideFolderName;
 
-    explicit ArchiveCheck(ExportHost &host);
+    // `progress` hears how far the read-back has come, a few times a second and at its end.
+    ArchiveCheck(ExportHost &host, std::function<void(const ContentCheckProgress &)> progress);
 
     QCoro::Task<ArchiveCheckResult> run(QString archive, bool repair);
 
@@ -84,4 +87,5 @@ private:
     void report(const ArchiveCheckResult &result);
 
     ExportHost &m_host;
+    std::function<void(const ContentCheckProgress &)> m_progress;
 };

@@ -11,7 +11,11 @@ QCoro::Task<ArchiveCheckResult> OrvaneViewModel::checkArchive(QString folder, bo
     setProgress(0);
     setProgressLabel(QString());
     clearCancellation();
-    ArchiveCheck check(*this);
+    setCheckProgress(ContentCheckProgress{});
+    ArchiveCheck check(*this, [this](const ContentCheckProgress &progress) {
+        setCheckProgress(progress);
+        showContentCheckProgress(*this, QStringLiteral("Checking"), progress);
+    });
     const ArchiveCheckResult result = co_await check.run(folder, repair);
     if (!self)
         co_return result;

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QSet>
 #include <QString>
 
@@ -19,7 +20,10 @@ struct ContentCheckProgress {
     qint64 bytesDone = 0;
     qint64 bytesTotal = 0;
     double seconds = 0;
+
+    bool operator==(const ContentCheckProgress &) const = default;
 };
+Q_DECLARE_METATYPE(ContentCheckProgress)
 
 struct ContentCheckResult {
     bool stopped = false;

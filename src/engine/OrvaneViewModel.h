@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveCheck.h"
 #include "engine/ArchiveRun.h"
+#include "engine/ContentCheck.h"
 #include "engine/EngineTypes.h"
 #include "engine/Outcomes.h"
 #include "export/BatchResult.h"
@@ -132,6 +133,9 @@ class OrvaneViewModel : public QObject, public ExportHost, public GoogleHost, pu
     OV_OBSERVED(bool, showGooglePhotosDeleteWarning, setShowGooglePhotosDeleteWarning) = false;
     OV_OBSERVED(qint64, googleOnlyCount, setGoogleOnlyCount) = 0;
     OV_OBSERVED(qint64, hasSSDCount, setHasSSDCount) = 0;
+
+    // How far an archive check's reading back has come: files and bytes done and in all.
+    OV_OBSERVED(ContentCheckProgress, checkProgress, setCheckProgress);
 
     // History and log
     OV_OBSERVED(HistoryList, historyRuns, setHistoryRuns);

@@ -126,6 +126,11 @@ void ArchiveCheckTest::intactArchiveIsProven() {
     QCOMPARE(f.engine->logLines().last().colour, LogColour::Green);
     QVERIFY2(labels.contains("Checking 3 of 3 files (0.00 of 0.00 GB)…"), qPrintable(labels.join('|')));
     QCOMPARE(f.engine->progressLabel(), "Archive proven");
+    // The numbers behind the label, for a view of its own.
+    QCOMPARE(f.engine->checkProgress().filesDone, 3);
+    QCOMPARE(f.engine->checkProgress().filesTotal, 3);
+    QCOMPARE(f.engine->checkProgress().bytesDone, 3003);
+    QCOMPARE(f.engine->checkProgress().bytesTotal, 3003);
     QCOMPARE(signalled.size(), 1);
     QCOMPARE(signalled.first().filesProven, 3);
 }
