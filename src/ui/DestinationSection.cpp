@@ -10,11 +10,12 @@
 #include "ui/Theme.h"
 #include "ui/TintedBox.h"
 
-#include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,23 +32,26 @@ QString rgba(const QColor &colour) {
         .arg(colour.alpha());
 }
 
-// One half of the two-way choice: a checkable button that looks like a segment, the
-// chosen one raised on a lighter ground as on either palette.
-QPushButton *segment(const QString &icon, const QString &text, const QString &objectName) {
+// One half of the two-way choice: a radio button (to the keyboard and to screen readers)
+// that looks like a segment, the chosen one raised on a lighter ground as on either palette.
+QRadioButton *segment(const QString &icon, const QString &text, const QString &objectName) {
     const QColor primary = Theme::primaryText();
     const QColor chosen = Theme::isDarkPalette() ? Theme::withOpacity(primary, 0.22) : QColor(Qt::white);
-    auto *button = new QPushButton(symbolIcon(icon, primary), text);
+    auto *button = new QRadioButton(text);
+    button->setIcon(symbolIcon(icon, primary));
     button->setObjectName(objectName);
-    button->setCheckable(true);
     button->setFont(Theme::font(12));
     button->setIconSize(QSize(14, 14));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid transparent; border-radius: 5px; "
-                                         "padding: 4px 14px; background: transparent; color: %1; }"
-                                         "QPushButton:checked { background: %2; border-color: %3; }"
-                                         "QPushButton:focus { border-color: %4; }")
-                              .arg(rgba(primary), rgba(chosen), rgba(Theme::withOpacity(primary, 0.15)),
-                                   rgba(Theme::lightBlue())));
+    button->setStyleSheet(
+        QStringLiteral("QRadioButton { border: 1px solid transparent; border-radius: 5px; "
+                       "padding: 4px 14px; background: transparent; color: %1; }"
+                       "QRadioButton::indicator { image: none; border: none; width: 0px; height: 0px; "
+                       "margin: 0px; }"
+                       "QRadioButton:checked { background: %2; border-color: %3; }"
+                       "QRadioButton:focus { border-color: %4; }")
+            .arg(rgba(primary), rgba(chosen), rgba(Theme::withOpacity(primary, 0.15)),
+                 rgba(Theme::lightBlue())));
     return button;
 }
 
@@ -90,13 +94,17 @@ QWidget *DestinationSection::buildChoice() {
                              QStringLiteral("localFolderChoice"));
     m_googleChoice = segment(QStringLiteral("cloud"), QStringLiteral("Google Photos"),
                              QStringLiteral("googlePhotosChoice"));
-    auto *group = new QButtonGroup(box);
-    group->addButton(m_folderChoice);
-    group->addButton(m_googleChoice);
-    connect(m_folderChoice, &QPushButton::clicked, this,
-            [this] { m_vm.setExportDestination(ExportDestination::LocalFolder); });
-    connect(m_googleChoice, &QPushButton::clicked, this,
-            [this] { m_vm.setExportDestination(ExportDestination::GooglePhotos); });
+    // Whatever checks a segment (a click, the arrow keys, an accessibility action) chooses.
+    connect(m_folderChoice, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_vm.setExportDestination(ExportDestination::LocalFolder);
+    });
+    connect(m_googleChoice, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_vm.setExportDestination(ExportDestination::GooglePhotos);
+    });
+    m_folderChoice->installEventFilter(this);
+    m_googleChoice->installEventFilter(this);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
@@ -138,10 +146,26 @@ QWidget *DestinationSection::buildFolderPage() {
     return page;
 }
 
+// The focus ring follows the choice: focus arriving on the segment not chosen (the first
+// control of a window, say) goes on to the chosen one; a click chooses first anyway.
+bool DestinationSection::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn && (watched == m_folderChoice || watched == m_googleChoice)) {
+        auto *segment = static_cast<QRadioButton *>(watched);
+        QRadioButton *chosen = segment == m_folderChoice ? m_googleChoice : m_folderChoice;
+        if (!segment->isChecked() && chosen->isChecked() &&
+            static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(
+                chosen, [chosen] { chosen->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void DestinationSection::refreshChoice() {
     const bool google = m_vm.exportDestination() == ExportDestination::GooglePhotos;
     m_folderChoice->setChecked(!google);
     m_googleChoice->setChecked(google);
+    if (QRadioButton *other = google ? m_folderChoice : m_googleChoice; other->hasFocus())
+        (google ? m_googleChoice : m_folderChoice)->setFocus(Qt::OtherFocusReason);
     // Only the shown page takes room, so the page below does not jump by the other's height.
     m_folderPage->setVisible(!google);
     m_googlePage->setVisible(google);

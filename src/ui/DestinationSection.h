@@ -6,7 +6,7 @@ class ElidedLabel;
 class GoogleOAuthManager;
 class InfoBanner;
 class OrvaneViewModel;
-class QPushButton;
+class QRadioButton;
 
 // Where the next export goes: a folder (with its path, a browse button and warnings
 // about it) or Google Photos (with the state of the connection).
@@ -19,6 +19,9 @@ public:
     // when there is nothing to warn about.
     static QString destinationChangedMessage(const QUrl &exported, const QUrl &chosen);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildChoice();
     QWidget *buildFolderPage();
@@ -26,8 +29,8 @@ private:
     void refreshFolder();
 
     OrvaneViewModel &m_vm;
-    QPushButton *m_folderChoice = nullptr;
-    QPushButton *m_googleChoice = nullptr;
+    QRadioButton *m_folderChoice = nullptr;
+    QRadioButton *m_googleChoice = nullptr;
     QWidget *m_folderPage = nullptr;
     QWidget *m_googlePage = nullptr;
     ElidedLabel *m_destinationLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/InfoBanner.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -174,8 +176,8 @@ void DestinationSectionTest::destinationChangedNamesTheExportedFolder() {
 
 void DestinationSectionTest::choiceSwitchesTheDestination() {
     DestinationFixture f;
-    auto *google = f.child<QPushButton>(QStringLiteral("googlePhotosChoice"));
-    auto *folder = f.child<QPushButton>(QStringLiteral("localFolderChoice"));
+    auto *google = f.child<QRadioButton>(QStringLiteral("googlePhotosChoice"));
+    auto *folder = f.child<QRadioButton>(QStringLiteral("localFolderChoice"));
     QCOMPARE(folder->text(), QStringLiteral("External Drive / Folder"));
     QCOMPARE(google->text(), QStringLiteral("Google Photos"));
     QVERIFY(folder->isChecked());
@@ -194,6 +196,24 @@ void DestinationSectionTest::choiceSwitchesTheDestination() {
     QVERIFY(folder->isChecked());
     QVERIFY(f.shown(QStringLiteral("browseButton")));
     QVERIFY(!f.shown(QStringLiteral("googleInfo")));
+
+    // A screen reader sees radio buttons, and its action does what a click does.
+    QAccessibleInterface *choice = QAccessible::queryAccessibleInterface(google);
+    QCOMPARE(choice->role(), QAccessible::RadioButton);
+    const QStringList actions = choice->actionInterface()->actionNames();
+    const QString press = actions.contains(QAccessibleActionInterface::toggleAction())
+                              ? QAccessibleActionInterface::toggleAction()
+                              : QAccessibleActionInterface::pressAction();
+    choice->actionInterface()->doAction(press);
+    QCOMPARE(f.vm->exportDestination(), ExportDestination::GooglePhotos);
+    QVERIFY(f.shown(QStringLiteral("googleInfo")));
+    QVERIFY(!f.shown(QStringLiteral("browseButton")));
+
+    // Focus arriving on the segment not chosen goes on to the chosen one.
+    f.section->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.section.get()));
+    folder->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(google->hasFocus());
 }
 
 void DestinationSectionTest::googleConnected() {

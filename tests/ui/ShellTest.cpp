@@ -14,11 +14,13 @@
 #include "ui/SidebarRow.h"
 #include "ui/SidebarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 
+#include <functional>
 #include <memory>
 
 // The window's frame over a scripted library, a fake account project and a private
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void windowSizeAndPlaceAreRemembered_data();
     void windowSizeAndPlaceAreRemembered();
     void pageSwitchFocusesAHarmlessPlace();
+    void everyFocusableControlHasAName();
 };
 
 // Ctrl+2 from the overview must not leave the focus on "Clear history", where a Space
@@ -87,6 +90,41 @@ void ShellTest::pageSwitchFocusesAHarmlessPlace() {
     QTest::keyClick(focused, Qt::Key_Space);
     QTest::keyClick(focused, Qt::Key_Return);
     QCOMPARE(vm.historyRuns().size(), 1);
+}
+
+// Walks the accessibility tree of each page after a scan: a control that takes the focus
+// but has no name is read out as nothing.
+void ShellTest::everyFocusableControlHasAName() {
+    ShellFixture fixture;
+    Preferences().setValue(PreferenceKeys::hasLaunchedBefore, true);
+    fixture.library.addAsset("A", MediaType::Image, "2001-01-01T00:00:00Z", 10, true);
+    ContentView &content = fixture.makeContent();
+    fixture.auth().setIsAuthenticated(true);
+    OrvaneViewModel &vm = content.engine();
+    vm.startScan();
+    QTRY_COMPARE(vm.phase(), AppPhase::Ready);
+    vm.appendLog(QStringLiteral("line"), LogColour::Secondary);
+    QStringList unnamed;
+    int focusable = 0;
+    std::function<void(QAccessibleInterface *, const QString &)> walk = [&](QAccessibleInterface *node,
+                                                                            const QString &path) {
+        if (!node || node->state().invisible)
+            return;
+        const QString here = path + QLatin1Char('/') + QString::number(int(node->role()), 16);
+        focusable += node->state().focusable ? 1 : 0;
+        if (node->state().focusable && node->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << here + QLatin1Char(' ') +
+                           (node->object() ? node->object()->metaObject()->className() : "");
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), here);
+    };
+    for (const QString &tab :
+         {QStringLiteral("overview"), QStringLiteral("history"), QStringLiteral("settings")}) {
+        vm.setSelectedTab(tab);
+        walk(QAccessible::queryAccessibleInterface(&content), tab);
+    }
+    QVERIFY(focusable >= 20); // the walk reached the controls
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
 }
 
 void ShellTest::cleanup() {
