@@ -46,6 +46,9 @@ struct Scene {
     QSize size;
     std::function<QWidget *(SceneContext &)> build;
     bool darkPalette = false;
+    // Runs once the shown widget has settled (the window's own start-up work done), for a
+    // state that start-up would otherwise overwrite.
+    std::function<void(QWidget *)> afterShown = {};
 };
 
 // Each area of the window lists its scenes in a file of its own (ShellScenes.cpp…)

@@ -104,12 +104,12 @@ QList<Scene> windowScenes() {
          }},
         {.name = QStringLiteral("window-engine-failed"),
          .size = QSize(1000, 1100),
-         .build = [](SceneContext &context) -> QWidget * {
-             OrvaneWindow *shown = scannedWindow(context);
-             shown->engine().setEngineStatus(
-                 EngineStatus::failed(QStringLiteral("Failed to install uv: curl exited with status 6")));
-             return shown;
-         }},
+         .build = [](SceneContext &context) -> QWidget * { return scannedWindow(context); },
+         .afterShown =
+             [](QWidget *shown) {
+                 static_cast<OrvaneWindow *>(shown)->engine().setEngineStatus(
+                     EngineStatus::failed(QStringLiteral("Failed to install uv: curl exited with status 6")));
+             }},
         {.name = QStringLiteral("window-history"),
          .size = windowSize,
          .build = [](SceneContext &context) -> QWidget * {

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -43,12 +45,23 @@ static QPalette darkPalette() {
     return palette;
 }
 
+static void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 static bool savePicture(const Scene &scene, SceneContext &context, const QString &folder) {
     QWidget *widget = scene.build(context);
     if (!scene.size.isEmpty())
         widget->resize(scene.size);
     widget->show();
-    QCoreApplication::processEvents();
+    // Animations run to their end and start-up work finishes before the picture is taken.
+    settle();
+    if (scene.afterShown) {
+        scene.afterShown(widget);
+        settle();
+    }
     widget->update();
     QCoreApplication::processEvents();
     const QPixmap picture = widget->grab();
