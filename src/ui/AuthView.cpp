@@ -1,6 +1,7 @@
 #include "ui/AuthView.h"
 
 #include "account/SupabaseManager.h"
+#include "platform/AboutLinks.h"
 #include "ui/LoadingButton.h"
 #include "ui/MessageBanner.h"
 #include "ui/PasswordRequirementsView.h"
@@ -116,11 +117,21 @@ AuthView::AuthView(SupabaseManager &auth, QWidget *parent)
 
     auto *title = makeCentredLabel(QStringLiteral("Orvane"), 22, QFont::Bold, Theme::primaryText());
     title->setObjectName(QStringLiteral("title"));
-    auto *legal =
-        makeCentredLabel(QStringLiteral("By continuing you agree to our Terms of Use and Privacy Policy"), 10,
-                         QFont::Normal, Theme::tertiaryText());
+    // The two names are links to the pages Settings opens too.
+    const AboutLinks links = aboutLinks();
+    const auto link = [](const QUrl &url, const QString &name) {
+        return QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(), name.toHtmlEscaped());
+    };
+    auto *legal = makeCentredLabel(QStringLiteral("By continuing you agree to our %1 and %2")
+                                       .arg(link(links.termsOfUse, QStringLiteral("Terms of Use")),
+                                            link(links.privacyPolicy, QStringLiteral("Privacy Policy"))),
+                                   10, QFont::Normal, Theme::tertiaryText());
     legal->setObjectName(QStringLiteral("legalLine"));
     legal->setWordWrap(true);
+    legal->setTextFormat(Qt::RichText);
+    legal->setOpenExternalLinks(true);
+    legal->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(2);

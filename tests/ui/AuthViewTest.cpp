@@ -1,6 +1,7 @@
 #include "ui/AuthView.h"
 #include "WidgetTestMain.h"
 #include "account/AccountFixture.h"
+#include "platform/AboutLinks.h"
 #include "ui/MessageBanner.h"
 #include "ui/PasswordRequirementsView.h"
 #include "ui/RequirementRow.h"
@@ -10,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -143,8 +145,18 @@ void AuthViewTest::modesShowTheirElements() {
     QCOMPARE(f.find(QStringLiteral("forgotPasswordLink"))->isVisible(), forgotLink);
     QCOMPARE(f.find<QLabel>(QStringLiteral("footerText"))->text(), footer);
     QCOMPARE(f.find<QPushButton>(QStringLiteral("footerButton"))->text(), footerButton);
-    QCOMPARE(f.find<QLabel>(QStringLiteral("legalLine"))->text(),
+    // The line reads as before; its two names are links to the pages Settings opens.
+    auto *legal = f.find<QLabel>(QStringLiteral("legalLine"));
+    QTextDocument shown;
+    shown.setHtml(legal->text());
+    QCOMPARE(shown.toPlainText(),
              QStringLiteral("By continuing you agree to our Terms of Use and Privacy Policy"));
+    QVERIFY(legal->openExternalLinks());
+    const AboutLinks links = aboutLinks();
+    QVERIFY(
+        legal->text().contains(QStringLiteral("href=\"") + QString::fromUtf8(links.termsOfUse.toEncoded())));
+    QVERIFY(legal->text().contains(QStringLiteral("href=\"") +
+                                   QString::fromUtf8(links.privacyPolicy.toEncoded())));
     // No Apple flow on this platform: nothing offers one.
     for (const QPushButton *button : f.view.findChildren<QPushButton *>())
         QVERIFY2(!button->text().contains(QStringLiteral("Apple")), qPrintable(button->text()));
@@ -356,20 +368,23 @@ void AuthViewTest::requestInFlightDisablesThePrimaryButton() {
     QCOMPARE(f.success()->text(), success);
 }
 
+// The legal line takes the focus, then each of its two links, then lets it go on.
 void AuthViewTest::tabReachesEveryControl_data() {
     QTest::addColumn<AuthMode>("mode");
     QTest::addColumn<QStringList>("order");
 
     QTest::newRow("sign in") << AuthMode::login
                              << QStringList{"emailField",         "passwordField", "primaryButton",
-                                            "forgotPasswordLink", "footerButton",  "emailField"};
+                                            "forgotPasswordLink", "footerButton",  "legalLine",
+                                            "legalLine",          "legalLine",     "emailField"};
     QTest::newRow("create account") << AuthMode::signup
-                                    << QStringList{"emailField", "passwordField", "confirmPasswordField",
-                                                   "footerButton",
-                                                   "emailField"}; // the button waits for a password
+                                    << QStringList{
+                                           "emailField",   "passwordField", "confirmPasswordField",
+                                           "footerButton", "legalLine",     "legalLine",
+                                           "legalLine",    "emailField"}; // the button waits for a password
     QTest::newRow("reset password") << AuthMode::forgotPassword
-                                    << QStringList{"emailField", "primaryButton", "footerButton",
-                                                   "emailField"};
+                                    << QStringList{"emailField", "primaryButton", "footerButton", "legalLine",
+                                                   "legalLine",  "legalLine",     "emailField"};
 }
 
 void AuthViewTest::tabReachesEveryControl() {
@@ -386,7 +401,7 @@ void AuthViewTest::tabReachesEveryControl() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
-    QCOMPARE(visited, order);
+    QCOMPARE(visited.join(QLatin1Char(',')), order.join(QLatin1Char(',')));
 }
 
 // The shell shows the form at 380 × 560: the tallest state (checklist, an error kept
