@@ -294,6 +294,13 @@ QCoro::Task<> ArchiveCheck::repair(ArchiveCheckResult &result) {
         else
             result.repaired.append(uuid);
     }
+    // The files found damaged are proven now, where their asset was repaired.
+    for (const ArchiveDamage &damage : std::as_const(result.damage)) {
+        if (result.repaired.contains(damage.uuid)) {
+            ++result.filesProven;
+            result.bytesProven += QFileInfo(damage.path).size();
+        }
+    }
 }
 
 // The closing line: green when every recorded copy holds its bytes, red while any does not.

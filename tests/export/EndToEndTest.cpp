@@ -564,6 +564,7 @@ void EndToEndTest::damagedCopiesAreFoundAndRepaired() {
     const ArchiveCheckResult repaired = QCoro::waitFor(engine.checkArchive(archive.dest, true));
     QVERIFY2(repaired.allProven(), qPrintable(archive.log().join('\n')));
     QCOMPARE(repaired.repaired, QStringList{records.at(0).uuid});
+    QCOMPARE(repaired.filesProven, repaired.filesChecked);
     QCOMPARE(readFile(flipped), archived);
     QStringList setAside;
     QDirIterator aside(archive.dest + "/Set aside by Orvane", QDir::Files, QDirIterator::Subdirectories);
