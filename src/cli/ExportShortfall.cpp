@@ -4,7 +4,9 @@
 
 QString exportShortfall(const ExportOutcome &outcome, bool toGooglePhotos) {
     if (!toGooglePhotos)
-        return QStringLiteral("not everything was archived: %1 eligible asset(s) not archived, %2 error(s)")
+        return QStringLiteral(
+                   "not everything was archived: %1 eligible asset(s) archived, %2 not archived, %3 error(s)")
+            .arg(outcome.archived)
             .arg(outcome.notArchived)
             .arg(outcome.errors);
     const qint64 missing = outcome.notArchived + outcome.uploadFailures;

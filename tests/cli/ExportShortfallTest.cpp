@@ -28,8 +28,10 @@ void ExportShortfallTest::countsAreOfAssetsMissingAtTheDestination_data() {
     QTest::newRow("google, tool errors only")
         << ExportOutcome{.finished = true, .errors = 1} << true
         << "not everything was archived: the export tool reported 1 error(s)";
-    QTest::newRow("drive") << ExportOutcome{.finished = true, .notArchived = 2, .errors = 1} << false
-                           << "not everything was archived: 2 eligible asset(s) not archived, 1 error(s)";
+    QTest::newRow("drive") << ExportOutcome{.finished = true, .archived = 5, .notArchived = 2, .errors = 1}
+                           << false
+                           << "not everything was archived: 5 eligible asset(s) archived, 2 not archived, 1 "
+                              "error(s)";
 }
 
 void ExportShortfallTest::countsAreOfAssetsMissingAtTheDestination() {
