@@ -85,14 +85,15 @@ QCoro::Task<ArchiveCheckResult> ArchiveCheck::run(QString archive, bool repair) 
         co_return result;
     }
 
-    // Sizes first: a missing or resized copy needs no reading.
+    // Sizes first: a missing or resized copy needs no reading. A link or a pipe where the copy
+    // was is no copy: the bytes it leads to may be anyone's.
     const QList<RecordedFile> recorded = recordedFiles(root.path());
     result.filesChecked = recorded.size();
     QList<FileToCheck> toRead;
     QHash<QString, QString> assetOf;
     for (const RecordedFile &entry : recorded) {
         const QFileInfo info(entry.file.path);
-        if (!info.isFile()) {
+        if (!info.isFile() || info.isSymLink()) {
             result.damage.append({ArchiveDamage::Missing, entry.file.path, entry.uuid, {}});
         } else if (info.size() != entry.file.size) {
             result.damage.append({ArchiveDamage::Changed, entry.file.path, entry.uuid, {}});

@@ -72,6 +72,10 @@ void ArchiveCheckTest::namesEveryDamagedAndUnrecordedFile() {
     const QString flipped = f.addCopy("FLIPPED", "2020/May/IMG_3.JPG", "flipped bytes");
     const QString cut = f.addCopy("CUT", "2020/May/IMG_4.JPG", "truncated bytes");
     f.addCopy("OLD", "2020/May/IMG_5.JPG", "recorded before digests", false);
+    // A link in the copy's place, to a file with the very bytes recorded.
+    const QString linked = f.addCopy("LINKED", "2020/May/IMG_7.JPG", "linked bytes");
+    QVERIFY(QFile::rename(linked, f.dir.filePath("elsewhere.jpg")));
+    QVERIFY(QFile::link(f.dir.filePath("elsewhere.jpg"), linked));
     // Elsewhere: another archive's copies are not this one's business.
     const QString other = f.dir.filePath("Other/IMG_6.JPG");
     QDir().mkpath(QFileInfo(other).path());
@@ -88,12 +92,13 @@ void ArchiveCheckTest::namesEveryDamagedAndUnrecordedFile() {
 
     f.makeEngine();
     const ArchiveCheckResult result = f.check(f.archive);
-    QCOMPARE(result.filesChecked, 5);
+    QCOMPARE(result.filesChecked, 6);
     QCOMPARE(result.filesProven, 2);
     QCOMPARE(result.provenBySizeOnly, 1);
     QCOMPARE(result.damage, (QList<ArchiveDamage>{{ArchiveDamage::Missing, gone, "GONE", {}},
                                                   {ArchiveDamage::Changed, flipped, "FLIPPED", {}},
-                                                  {ArchiveDamage::Changed, cut, "CUT", {}}}));
+                                                  {ArchiveDamage::Changed, cut, "CUT", {}},
+                                                  {ArchiveDamage::Missing, linked, "LINKED", {}}}));
     QCOMPARE(result.unrecorded, QStringList{"2020/May/stray.jpg"});
     QVERIFY(!result.allProven());
     const QStringList log = f.logTexts();
@@ -101,7 +106,7 @@ void ArchiveCheckTest::namesEveryDamagedAndUnrecordedFile() {
          QStringList{"✗ Missing: 2020/May/IMG_2.JPG", "✗ Changed: 2020/May/IMG_3.JPG",
                      "✗ Changed: 2020/May/IMG_4.JPG", "⚠ Not in any record: 2020/May/stray.jpg"})
         QVERIFY2(log.contains(line), qPrintable(log.join('\n')));
-    QCOMPARE(log.last(), "✗ Archive damaged — 2 of 5 files proven (0.00 GB), 1 by size only; 1 missing, 2 "
+    QCOMPARE(log.last(), "✗ Archive damaged — 2 of 6 files proven (0.00 GB), 1 by size only; 2 missing, 2 "
                          "changed, 0 unreadable; 1 file(s) no record names");
     QCOMPARE(f.engine->logLines().last().colour, LogColour::Red);
     QCOMPARE(f.engine->phase(), AppPhase::Done);
