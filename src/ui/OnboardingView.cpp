@@ -6,6 +6,7 @@
 #include "ui/SymbolLabel.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -86,11 +87,25 @@ OnboardingView::OnboardingView(QWidget *parent)
     setFixedSize(sheetWidth, heightForWidth(sheetWidth));
 }
 
-// A sheet over the main window: centred on it, wherever the window manager put that.
+// A sheet over the main window: centred on it, and again whenever the window manager
+// places or moves that window (which may come after the sheet is shown).
 void OnboardingView::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
-        move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        owner->installEventFilter(this);
+        centreOn(owner);
+    }
+}
+
+bool OnboardingView::eventFilter(QObject *watched, QEvent *event) {
+    if (isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        watched == (parentWidget() ? parentWidget()->window() : nullptr))
+        centreOn(static_cast<QWidget *>(watched));
+    return QDialog::eventFilter(watched, event);
+}
+
+void OnboardingView::centreOn(const QWidget *owner) {
+    move(owner->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void OnboardingView::done(int result) {

@@ -13,7 +13,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void dismissed();
+
+private:
+    void centreOn(const QWidget *owner);
 };

@@ -3,9 +3,9 @@
 #include "engine/OrvaneViewModel.h"
 #include "ui/AlbumRow.h"
 #include "ui/Divider.h"
-#include "ui/InfoBanner.h"
 #include "ui/RuleToggle.h"
 #include "ui/SectionLabel.h"
+#include "ui/SymbolLabel.h"
 #include "ui/Theme.h"
 #include "ui/WheelOnFocusSlider.h"
 
@@ -70,10 +70,7 @@ QLabel *label(const QString &text, double points, const QColor &colour,
 RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     : QWidget(parent)
     , m_vm(vm)
-    , m_lockBanner(new InfoBanner(QStringLiteral("lock.fill"), Theme::deepBlue(),
-                                  QStringLiteral("Rules locked for this run"),
-                                  QStringLiteral("Delete will only remove assets from this export. "
-                                                 "Re-scan to change rules.")))
+    , m_lockBanner(buildLockNotice())
     , m_rulesArea(new QWidget)
     , m_favourites(new RuleToggle(QStringLiteral("Protect favourites"), {}))
     , m_videosOnly(new RuleToggle(QStringLiteral("Videos only"),
@@ -103,8 +100,13 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new SectionLabel(QStringLiteral("Rules")));
-    column->addWidget(m_lockBanner);
+    // The lock notice shares the heading's line: locking after an export moves nothing
+    // below it, least of all the Delete button about to be pressed.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(new SectionLabel(QStringLiteral("Rules")));
+    heading->addStretch(1);
+    heading->addWidget(m_lockBanner);
+    column->addLayout(heading);
     column->addWidget(m_rulesArea);
     column->addStretch();
 
@@ -122,6 +124,22 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     connectEngine();
     rebuildAlbumRows();
     refresh();
+}
+
+QWidget *RulesSection::buildLockNotice() {
+    auto *notice = new QWidget;
+    const QString why =
+        QStringLiteral("Delete will only remove assets from this export. Re-scan to change rules.");
+    notice->setToolTip(why);
+    notice->setAccessibleDescription(why);
+    auto *text = label(QStringLiteral("Rules locked for this run"), 11, Theme::deepBlueText(), QFont::Medium);
+    text->setObjectName(QStringLiteral("lockTitle"));
+    auto *row = new QHBoxLayout(notice);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(new SymbolLabel(QStringLiteral("lock.fill"), Theme::deepBlueText(), 12));
+    row->addWidget(text);
+    return notice;
 }
 
 QWidget *RulesSection::buildAgeBlock() {

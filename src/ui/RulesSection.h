@@ -5,7 +5,6 @@
 
 class OrvaneViewModel;
 class AlbumRow;
-class InfoBanner;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -21,6 +20,7 @@ public:
     explicit RulesSection(OrvaneViewModel &vm, QWidget *parent = nullptr);
 
 private:
+    QWidget *buildLockNotice();
     QWidget *buildAgeBlock();
     QWidget *buildAlbumChooser();
     void connectEngine();
@@ -37,7 +37,7 @@ private:
     void toggleAlbum(const QString &albumId);
 
     OrvaneViewModel &m_vm;
-    InfoBanner *m_lockBanner;
+    QWidget *m_lockBanner;
     QWidget *m_rulesArea;
     QLabel *m_ageLabel = nullptr;
     QSlider *m_slider = nullptr;

@@ -325,15 +325,17 @@ void RulesSectionTest::lockedRulesCannotBeChanged() {
     auto *area = f.child<QWidget>("rulesArea");
     QVERIFY(!banner->isVisible());
     QVERIFY(area->isEnabled());
+    const QRect unlocked = area->geometry();
 
-    // Locked with the album list open, as after an export: the panel is laid out anew
-    // below the banner, drawn by its widgets themselves (no cached picture of the old
-    // layout painted over them), and still readable.
+    // Locked with the album list open, as after an export: the notice takes no room of its
+    // own (nothing below moves), the panel is drawn by its widgets themselves (no cached
+    // picture of the old layout painted over them), and it stays readable.
     f.vm.setExportVerified(true);
     QVERIFY(banner->isVisible());
     QVERIFY(!area->isEnabled());
     QVERIFY(!area->graphicsEffect());
-    QTRY_VERIFY(area->geometry().top() >= banner->geometry().bottom());
+    QTest::qWait(0);
+    QCOMPARE(area->geometry(), unlocked);
     auto *list = f.child<QWidget>("albumList");
     QVERIFY(list->isVisible());
     QVERIFY(area->rect().contains(list->geometry()));
