@@ -46,8 +46,11 @@ std::function<void()> leadOwnGroup() {
 // The child and whatever it started. Only while the child has not been reaped: until
 // then its process id is the group's and cannot name another.
 void endGroup(QProcess &process) {
-    if (process.state() != QProcess::NotRunning && process.processId() > 0)
-        ::kill(-pid_t(process.processId()), SIGKILL);
+    if (process.state() == QProcess::NotRunning || process.processId() <= 0)
+        return;
+    const pid_t child = pid_t(process.processId());
+    ::kill(-child, SIGKILL);
+    ::kill(child, SIGKILL); // in case it had not yet made its group
 }
 
 QString endingNote(ProcessResult::Ending ending, std::chrono::milliseconds timeout) {
