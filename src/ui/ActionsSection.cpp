@@ -4,6 +4,7 @@
 #include "ui/ButtonStyles.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/DeletionDialogs.h"
+#include "ui/DetailsDisclosure.h"
 #include "ui/ExportProgressView.h"
 #include "ui/InfoBanner.h"
 #include "ui/SpinnerView.h"
@@ -90,6 +91,7 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
         connect(&m_vm, signal, this, &ActionsSection::refresh);
     };
     refreshOn(&OrvaneViewModel::engineStatusChanged);
+    refreshOn(&OrvaneViewModel::engineInstallerNoteChanged);
     refreshOn(&OrvaneViewModel::statsChanged);
     refreshOn(&OrvaneViewModel::localOnlyChanged);
     refreshOn(&OrvaneViewModel::phaseChanged);
@@ -104,18 +106,23 @@ ActionsSection::ActionsSection(OrvaneViewModel &vm, QWidget *parent)
 }
 
 QWidget *ActionsSection::buildInstallingRow() {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("engineInstalling"));
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("engineInstalling"));
     auto *text = new QLabel(QStringLiteral("Installing export engine…"));
     text->setFont(Theme::font(12));
     Theme::setTextColour(text, Theme::secondaryText());
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(new SpinnerView(14));
-    layout->addWidget(text);
-    layout->addStretch();
-    return row;
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(new SpinnerView(14));
+    line->addWidget(text);
+    line->addStretch();
+    m_installerNote = new DetailsDisclosure;
+    m_installerNote->setObjectName(QStringLiteral("installerNote"));
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(line);
+    column->addWidget(m_installerNote);
+    return block;
 }
 
 QWidget *ActionsSection::buildRulesChangedReason() {
@@ -153,20 +160,25 @@ void ActionsSection::showScanAsMainAction(bool main) {
 QWidget *ActionsSection::buildEngineFailedBox() {
     auto *box = new TintedBox(Theme::withOpacity(Theme::red(), 0.05), Theme::withOpacity(Theme::red(), 0.2));
     box->setObjectName(QStringLiteral("engineFailed"));
-    auto *title = new QLabel(QStringLiteral("Engine failed"));
+    // What happened and what to do, in a person's words; the installer's own words are
+    // one click away.
+    auto *title = new QLabel(QStringLiteral("The export engine could not be installed"));
     title->setFont(Theme::font(12, QFont::DemiBold));
-    m_engineFailedMessage = new QLabel;
+    auto *advice = new QLabel(QStringLiteral("Orvane needs it to export. Check the internet connection, "
+                                             "then press Retry."));
+    advice->setObjectName(QStringLiteral("engineFailedAdvice"));
+    advice->setFont(Theme::font(11));
+    advice->setWordWrap(true);
+    Theme::setTextColour(advice, Theme::secondaryText());
+    m_engineFailedMessage = new DetailsDisclosure;
     m_engineFailedMessage->setObjectName(QStringLiteral("engineFailedMessage"));
-    m_engineFailedMessage->setFont(Theme::font(11));
-    m_engineFailedMessage->setWordWrap(true);
-    m_engineFailedMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Theme::setTextColour(m_engineFailedMessage, Theme::secondaryText());
     auto *retry = button(QStringLiteral("Retry"), QStringLiteral("retryButton"));
     connect(retry, &QPushButton::clicked, this, [this] { m_vm.installEngineIfNeeded(); });
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(title);
+    texts->addWidget(advice);
     texts->addWidget(m_engineFailedMessage);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
@@ -182,7 +194,11 @@ void ActionsSection::refresh() {
     m_engineNotInstalled->setVisible(status.kind == EngineStatus::NotInstalled);
     m_engineInstalling->setVisible(status.kind == EngineStatus::Installing);
     m_engineFailed->setVisible(status.kind == EngineStatus::Failed);
-    m_engineFailedMessage->setText(status.message);
+    // How the installer was trusted belongs with the rest of its technical detail.
+    const QString note = m_vm.engineInstallerNote();
+    m_engineFailedMessage->setDetail(note.isEmpty() ? status.message
+                                                    : status.message + QStringLiteral("\n") + note);
+    m_installerNote->setDetail(note);
 
     m_storageHint->setVisible(m_vm.stats().optimisedOnly >= 1 && !m_vm.localOnly());
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class OrvaneViewModel;
+class DetailsDisclosure;
 class ExportProgressView;
 class InfoBanner;
 class QLabel;
@@ -39,7 +40,8 @@ private:
     InfoBanner *m_engineNotInstalled;
     QWidget *m_engineInstalling = nullptr;
     QWidget *m_engineFailed = nullptr;
-    QLabel *m_engineFailedMessage = nullptr;
+    DetailsDisclosure *m_engineFailedMessage = nullptr;
+    DetailsDisclosure *m_installerNote = nullptr;
     InfoBanner *m_storageHint;
     QPushButton *m_scan;
     bool m_scanIsMainAction = false;

@@ -5,6 +5,7 @@
 #include "platform/AboutLinks.h"
 #include "platform/AppVersion.h"
 #include "ui/ConfirmationBox.h"
+#include "ui/DetailsDisclosure.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SettingsRow.h"
 #include "ui/SymbolLabel.h"
@@ -50,7 +51,7 @@ QWidget *section(const QString &heading, const QString &objectName, const QList<
 }
 
 // An icon beside a title and a line under it.
-QWidget *iconRow(const QString &icon, const QColor &iconColour, QLabel *title, QLabel *subtitle) {
+QWidget *iconRow(const QString &icon, const QColor &iconColour, QLabel *title, QWidget *subtitle) {
     auto *row = new QWidget;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -113,14 +114,24 @@ QWidget *SettingsView::buildAccountSection() {
         // Without a project to talk to there is no one to sign in as: say how to set one.
         auto *title = text(QStringLiteral("No account service configured"), 13, Theme::primaryText());
         title->setObjectName(QStringLiteral("accountNotConfigured"));
-        auto *how =
-            text(QStringLiteral("Set ORVANE_SUPABASE_URL and ORVANE_SUPABASE_ANON_KEY (or the settings "
-                                "ov.supabaseURL and ov.supabaseAnonKey), then restart Orvane."),
+        auto *what = new QWidget;
+        auto *lines = new QVBoxLayout(what);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        auto *meaning =
+            text(QStringLiteral("Signing in is not set up in this copy of Orvane; everything else "
+                                "works without an account."),
                  11, Theme::secondaryText());
+        meaning->setWordWrap(true);
+        lines->addWidget(meaning);
+        // How to set one up is for whoever installs Orvane: one click away.
+        auto *how = new DetailsDisclosure;
         how->setObjectName(QStringLiteral("accountConfigureHint"));
-        how->setWordWrap(true);
+        how->setDetail(QStringLiteral("Set ORVANE_SUPABASE_URL and ORVANE_SUPABASE_ANON_KEY (or the settings "
+                                      "ov.supabaseURL and ov.supabaseAnonKey), then restart Orvane."));
+        lines->addWidget(how);
         return section(QStringLiteral("Account"), QStringLiteral("accountSection"),
-                       {iconRow(QStringLiteral("person.fill"), Theme::grey(), title, how)});
+                       {iconRow(QStringLiteral("person.fill"), Theme::grey(), title, what)});
     }
     m_accountEmail = text({}, 13, Theme::primaryText());
     m_accountEmail->setObjectName(QStringLiteral("accountEmail"));

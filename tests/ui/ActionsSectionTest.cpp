@@ -5,6 +5,7 @@
 #include "engine/OrvaneViewModel.h"
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
+#include "ui/DetailsDisclosure.h"
 #include "ui/InfoBanner.h"
 #include "ui/RuleToggle.h"
 #include "ui/RulesSection.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryFile>
+#include <QToolButton>
 
 #include <QCoro/QCoroTask>
 
@@ -100,7 +102,16 @@ void ActionsSectionTest::engineStatusShowsItsNotice() {
         QCOMPARE(banner->message(), QStringLiteral("Will be installed automatically on first export."));
     }
     if (status.kind == EngineStatus::Failed) {
-        QCOMPARE(f.child<QLabel>("engineFailedMessage")->text(), status.message);
+        // What to do in words; the installer's own text behind "Details".
+        QVERIFY(!f.child<QLabel>("engineFailedAdvice")->text().contains(QStringLiteral("uv")));
+        auto *details = f.child<DetailsDisclosure>("engineFailedMessage");
+        QCOMPARE(details->detail(), status.message);
+        QVERIFY(!details->isOpen());
+        QTest::mouseClick(details->findChild<QToolButton *>(QStringLiteral("detailsButton")), Qt::LeftButton);
+        QVERIFY(details->isOpen());
+        // How the installer was trusted is part of that detail.
+        f.vm.setEngineInstallerNote(QStringLiteral("The installer is trusted by its HTTPS address alone."));
+        QVERIFY(details->detail().endsWith(QStringLiteral("HTTPS address alone.")));
         QVERIFY(f.button("retryButton")->isVisible());
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/SecretStore.h"
+#include "ui/DetailsDisclosure.h"
 #include "ui/ElidedLabel.h"
 #include "ui/SettingsRow.h"
 
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 
@@ -139,10 +141,18 @@ void SettingsViewTest::unconfiguredAccountSaysHowToConfigure() {
     SettingsFixture f(false);
     QCOMPARE(f.label(QStringLiteral("accountNotConfigured"))->text(),
              QStringLiteral("No account service configured"));
-    const QString hint = f.label(QStringLiteral("accountConfigureHint"))->text();
+    // People read what it means; the settings' names wait behind "Details".
+    for (const QLabel *shown : f.view->findChildren<QLabel *>())
+        if (shown->isVisible())
+            QVERIFY2(!shown->text().contains(QStringLiteral("ORVANE_")), qPrintable(shown->text()));
+    auto *details = f.view->findChild<DetailsDisclosure *>(QStringLiteral("accountConfigureHint"));
+    QVERIFY(details && details->isVisible() && !details->isOpen());
+    const QString hint = details->detail();
     QVERIFY2(hint.contains(QStringLiteral("ORVANE_SUPABASE_URL")) &&
                  hint.contains(QStringLiteral("ov.supabaseURL")),
              qPrintable(hint));
+    QTest::mouseClick(details->findChild<QToolButton *>(QStringLiteral("detailsButton")), Qt::LeftButton);
+    QVERIFY(details->isOpen());
     QVERIFY(!f.label(QStringLiteral("accountEmail")));
     QVERIFY(!f.row(QStringLiteral("signOutRow")));
 }
