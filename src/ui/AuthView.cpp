@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -75,6 +76,17 @@ QLineEdit *makeField(const QString &name, QLineEdit::EchoMode echo) {
     field->setFont(Theme::font(13));
     field->setMinimumHeight(28);
     field->setTextMargins(4, 0, 4, 0);
+    // A visible edge on either palette, focused or not (the dark palette's own is lost in
+    // the ground); the focused field keeps the accent.
+    const QColor edge = Theme::withOpacity(Theme::primaryText(), 0.3);
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid rgba(%1, %2, %3, %4); border-radius: 4px; "
+                       "padding: 2px; } QLineEdit:focus { border-color: %5; }")
+            .arg(edge.red())
+            .arg(edge.green())
+            .arg(edge.blue())
+            .arg(edge.alpha())
+            .arg(Theme::lightBlue().name()));
     return field;
 }
 
@@ -131,6 +143,9 @@ AuthView::AuthView(SupabaseManager &auth, QWidget *parent)
     legal->setWordWrap(true);
     legal->setTextFormat(Qt::RichText);
     legal->setOpenExternalLinks(true);
+    QPalette linkColour = legal->palette();
+    linkColour.setColor(QPalette::Link, Theme::deepBlueText()); // readable on the dark palette too
+    legal->setPalette(linkColour);
     legal->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
     auto *footer = new QHBoxLayout;

@@ -21,6 +21,7 @@ QWidget *placeholder() {
     page->setObjectName(QStringLiteral("historyPlaceholder"));
     auto *title = new QLabel(QStringLiteral("No archive runs yet"));
     title->setFont(Theme::font(15, QFont::DemiBold));
+    Theme::setTextColour(title, Theme::secondaryText());
     auto *hint = new QLabel(QStringLiteral("Run an export to see your history here."));
     hint->setFont(Theme::font(12));
     Theme::setTextColour(hint, Theme::secondaryText());
