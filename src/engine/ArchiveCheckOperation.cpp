@@ -7,6 +7,9 @@
 
 QCoro::Task<ArchiveCheckResult> OrvaneViewModel::checkArchive(QString folder, bool repair) {
     QPointer<OrvaneViewModel> self(this);
+    // A check changes nothing the overview shows: it goes back to where it was after, so
+    // an export that was possible before stays possible.
+    const AppPhase before = m_phase;
     setPhase(AppPhase::Running);
     setProgress(0);
     setProgressLabel(QString());
@@ -25,7 +28,7 @@ QCoro::Task<ArchiveCheckResult> OrvaneViewModel::checkArchive(QString folder, bo
     setProgress(1.0);
     setProgressLabel(result.allProven() ? QStringLiteral("Archive proven")
                                         : QStringLiteral("Archive damaged"));
-    setPhase(AppPhase::Done);
+    setPhase(before == AppPhase::Running ? AppPhase::Done : before);
     Q_EMIT archiveCheckFinished(result);
     co_return result;
 }

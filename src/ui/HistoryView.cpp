@@ -1,6 +1,7 @@
 #include "ui/HistoryView.h"
 
 #include "engine/OrvaneViewModel.h"
+#include "ui/ArchiveCheckPanel.h"
 #include "ui/ButtonStyles.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/HistoryRunRow.h"
@@ -86,10 +87,14 @@ HistoryView::HistoryView(OrvaneViewModel &vm, QWidget *parent)
     m_pages->addWidget(placeholder());
     m_pages->addWidget(scroll);
 
+    auto *check = new ArchiveCheckPanel(vm);
+    check->setObjectName(QStringLiteral("archiveCheckPanel"));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(16);
     layout->addLayout(header);
+    layout->addWidget(check);
     layout->addWidget(m_pages, 1);
 
     connect(&m_vm, &OrvaneViewModel::historyRunsChanged, this, &HistoryView::refresh);

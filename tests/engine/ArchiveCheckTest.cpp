@@ -109,7 +109,8 @@ void ArchiveCheckTest::namesEveryDamagedAndUnrecordedFile() {
     QCOMPARE(log.last(), "✗ Archive damaged — 2 of 6 files proven (0.00 GB), 1 by size only; 2 missing, 2 "
                          "changed, 0 unreadable; 1 file(s) no record names");
     QCOMPARE(f.engine->logLines().last().colour, LogColour::Red);
-    QCOMPARE(f.engine->phase(), AppPhase::Done);
+    QCOMPARE(f.engine->phase(),
+             AppPhase::Idle); // back where it was: a check changes no state of the overview
 }
 
 void ArchiveCheckTest::intactArchiveIsProven() {

@@ -1,12 +1,15 @@
 #include "ui/HistoryView.h"
 #include "EngineFixture.h"
 #include "WidgetTestMain.h"
+#include "engine/ArchiveCheck.h"
+#include "ui/ArchiveCheckPanel.h"
 #include "ui/DateTimeText.h"
 #include "ui/HistoryRunRow.h"
 #include "ui/IconTextLabel.h"
 #include "ui/RunStat.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void dateIsMediumDateAndShortTime_data();
     void dateIsMediumDateAndShortTime();
     void clearHistoryAsksThenEmptiesForGood();
+    void archiveCheckReadsTheNewestArchive();
 };
 
 void HistoryViewTest::headerCountsRuns_data() {
@@ -214,6 +218,49 @@ void HistoryViewTest::clearHistoryAsksThenEmptiesForGood() {
     QVERIFY(clear->isHidden());
     QVERIFY(view.findChildren<HistoryRunRow *>().isEmpty());
     QVERIFY(fixture.makeEngine().historyRuns().isEmpty()); // the next start
+}
+
+// "Check archive" reads the newest drive archive and ends on one result row; damage found
+// offers a repair, an archive not there says so.
+void HistoryViewTest::archiveCheckReadsTheNewestArchive() {
+    EngineFixture fixture;
+    OrvaneViewModel &vm = fixture.makeEngine();
+    HistoryView view(vm);
+    view.show();
+    auto *panel = view.findChild<ArchiveCheckPanel *>(QStringLiteral("archiveCheckPanel"));
+    auto *check = panel->findChild<QPushButton *>(QStringLiteral("checkArchiveButton"));
+    auto *result = panel->findChild<QLabel *>(QStringLiteral("checkResultText"));
+    auto *repair = panel->findChild<QPushButton *>(QStringLiteral("repairArchiveButton"));
+    QVERIFY(!check->isEnabled()); // nothing archived yet
+
+    const QString archive = fixture.dir.filePath(QStringLiteral("Archive"));
+    QVERIFY(QDir().mkpath(archive));
+    ArchiveRun run = makeRun();
+    run.exportDestination = ExportDestination::LocalFolder;
+    run.destinationPath = archive;
+    vm.setHistoryRuns({run});
+    QCOMPARE(panel->archiveFolder(), archive);
+    QVERIFY(check->isEnabled());
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_VERIFY(result->isVisible());
+    QCOMPARE(result->text(), QStringLiteral("All 0 files proven (0.00 GB)."));
+    QVERIFY(!repair->isVisible());
+    QCOMPARE(vm.phase(), AppPhase::Idle);
+
+    QVERIFY(QDir(archive).removeRecursively());
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_VERIFY(result->text().contains(QStringLiteral("is not there")));
+
+    ArchiveCheckResult damaged;
+    damaged.archive = archive;
+    damaged.filesChecked = 3;
+    damaged.damage = {
+        {ArchiveDamage::Changed, QStringLiteral("2020/May/IMG_1.JPG"), QStringLiteral("A"), {}}};
+    Q_EMIT vm.archiveCheckFinished(damaged);
+    QCOMPARE(result->text(),
+             QStringLiteral("1 of 3 files damaged or missing; the library keeps their items until "
+                            "they are archived again."));
+    QVERIFY(repair->isVisible() && repair->isEnabled());
 }
 
 ORVANE_WIDGET_TEST_MAIN(HistoryViewTest)
