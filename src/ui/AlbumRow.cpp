@@ -11,7 +11,7 @@ AlbumRow::AlbumRow(const QString &albumId, const QString &title, QWidget *parent
     : QAbstractButton(parent)
     , m_albumId(albumId)
     , m_title(new QLabel(title))
-    , m_lock(new SymbolLabel(QStringLiteral("lock.fill"), Theme::deepBlue(), 12))
+    , m_lock(new SymbolLabel(QStringLiteral("lock.fill"), Theme::deepBlueText(), 12))
     , m_status(new QLabel) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -50,12 +50,13 @@ QSize AlbumRow::sizeHint() const {
     return layout()->sizeHint();
 }
 
+// Each row sits on a faint cell of its own, so it reads as something to press; darker
+// under the pointer and while pressed.
 void AlbumRow::paintEvent(QPaintEvent *) {
-    if (!underMouse() && !hasFocus() && !isDown())
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(hasFocus() ? QPen(Theme::withOpacity(Theme::lightBlue(), 0.9), 1.5) : Qt::NoPen);
-    painter.setBrush(Theme::withOpacity(Theme::primaryText(), isDown() ? 0.10 : 0.05));
+    const double fill = isDown() ? 0.12 : underMouse() ? 0.08 : 0.04;
+    painter.setBrush(Theme::withOpacity(Theme::primaryText(), fill));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }

@@ -200,7 +200,7 @@ QWidget *RulesSection::buildAlbumChooser() {
     auto *rows = new QWidget;
     m_albumRowsLayout = new QVBoxLayout(rows);
     m_albumRowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_albumRowsLayout->setSpacing(0);
+    m_albumRowsLayout->setSpacing(3);
     m_noAlbums = label(QStringLiteral("No albums in this library"), 11, Theme::secondaryText());
     m_noAlbums->setContentsMargins(8, 5, 8, 5);
     m_albumRowsLayout->addWidget(m_noAlbums);
