@@ -61,25 +61,28 @@ void drawButton(Look look, const QStyleOptionButton &option, QPainter *painter) 
 
 } // namespace
 
-void PrimaryButtonStyle::apply(QPushButton *button) {
-    static PrimaryButtonStyle *const style = new PrimaryButtonStyle;
+namespace {
+
+// One style object of each kind serves every button of that kind.
+template <typename Style> void applyShared(QPushButton *button) {
+    static Style *const style = new Style;
     button->setStyle(style);
     button->setFont(Theme::font(14));
     button->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace
+
+void PrimaryButtonStyle::apply(QPushButton *button) {
+    applyShared<PrimaryButtonStyle>(button);
 }
 
 void RedButtonStyle::apply(QPushButton *button) {
-    static RedButtonStyle *const style = new RedButtonStyle;
-    button->setStyle(style);
-    button->setFont(Theme::font(14));
-    button->setCursor(Qt::PointingHandCursor);
+    applyShared<RedButtonStyle>(button);
 }
 
 void SecondaryButtonStyle::apply(QPushButton *button) {
-    static SecondaryButtonStyle *const style = new SecondaryButtonStyle;
-    button->setStyle(style);
-    button->setFont(Theme::font(14));
-    button->setCursor(Qt::PointingHandCursor);
+    applyShared<SecondaryButtonStyle>(button);
 }
 
 void PrimaryButtonStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
