@@ -156,10 +156,11 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
         const UploadOutcome uploads = co_await googleHandOff();
         if (!self)
             co_return outcome;
-        // A file that did not reach Google Photos is a failure of this run: among its errors
-        // in the window and the history, and apart from the export's in the outcome.
-        outcome.uploadFailures = uploads.failed;
-        setErrorCount(m_errorCount + uploads.failed);
+        // An asset that did not reach Google Photos is a failure of this run: among its
+        // errors in the window and the history, and apart from the export's in the outcome.
+        // Counted by asset, as the run's other counts are.
+        outcome.uploadFailures = uploads.failedAssets.size();
+        setErrorCount(m_errorCount + outcome.uploadFailures);
     } else if (isGoogle) {
         discardGoogleExportFolder();
     }

@@ -150,6 +150,7 @@ std::optional<QList<UploadItem>> GooglePhotosUploader::eligibleFiles(const QStri
 void GooglePhotosUploader::failed(const UploadItem &item, UploadOutcome &outcome) const {
     ++outcome.failed;
     outcome.failedFiles.append(QFileInfo(item.url).fileName());
+    outcome.failedAssets.insert(item.assetUUID);
 }
 
 // A file whose bytes arrived but that Google did not turn into a media item.

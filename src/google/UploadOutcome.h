@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -13,4 +14,6 @@ struct UploadOutcome {
     qint64 unknown = 0;
     // The files that did not become media items, each named once in the log too.
     QStringList failedFiles;
+    // The assets those files belong to: a Live Photo's two files are one asset not uploaded.
+    QSet<QString> failedAssets;
 };
