@@ -4,9 +4,21 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int steps = 1000;
+
+} // namespace
+
 ThinProgressBar::ThinProgressBar(QColor colour, QWidget *parent)
-    : QWidget(parent)
+    : QProgressBar(parent)
     , m_colour(std::move(colour)) {
+    setRange(0, steps);
+    setValue(0);
+    setTextVisible(false);
     setFixedHeight(4);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -16,7 +28,7 @@ void ThinProgressBar::setFraction(double fraction) {
     if (clamped == m_fraction)
         return;
     m_fraction = clamped;
-    setAccessibleDescription(QString::number(int(m_fraction * 100)) + QStringLiteral("%"));
+    setValue(int(std::lround(m_fraction * steps)));
     update();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
+#include <QProgressBar>
 
-// A bar 4 points high filled to a fraction in one colour.
-class ThinProgressBar : public QWidget {
+// A bar 4 points high filled to a fraction in one colour; a progress bar with its value
+// to screen readers.
+class ThinProgressBar : public QProgressBar {
     Q_OBJECT
 public:
     explicit ThinProgressBar(QColor colour, QWidget *parent = nullptr);

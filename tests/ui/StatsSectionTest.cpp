@@ -6,6 +6,7 @@
 #include "ui/MiniStatCard.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 
@@ -175,6 +176,10 @@ void StatsSectionTest::scanningLineWhileScanning() {
     vm->setScanProgress(0.5);
     QVERIFY(!child<QLabel>("scanCount")->isHidden());
     QCOMPARE(child<QLabel>("scanCount")->text(), QStringLiteral("1,250 / 2,500"));
+    // A progress bar to a screen reader, with its value.
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(child<QWidget>("scanProgressBar"));
+    QCOMPARE(bar->role(), QAccessible::ProgressBar);
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 500);
 
     vm->setPhase(AppPhase::Ready);
     QVERIFY(block->isHidden());
