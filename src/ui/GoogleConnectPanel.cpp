@@ -1,6 +1,7 @@
 #include "ui/GoogleConnectPanel.h"
 
 #include "google/GoogleOAuthManager.h"
+#include "ui/DetailsDisclosure.h"
 #include "ui/SymbolIcons.h"
 #include "ui/SymbolLabel.h"
 #include "ui/Theme.h"
@@ -51,6 +52,9 @@ GoogleConnectPanel::GoogleConnectPanel(GoogleOAuthManager &oauth, QWidget *paren
     layout->addWidget(m_connectButton, 0, Qt::AlignLeft);
     layout->addWidget(m_waitingBox);
     layout->addWidget(m_error);
+    m_errorDetail = new DetailsDisclosure;
+    m_errorDetail->setObjectName(QStringLiteral("googleErrorDetail"));
+    layout->addWidget(m_errorDetail);
     layout->addLayout(infoRow);
 
     connect(&m_oauth, &GoogleOAuthManager::isConnectedChanged, this, &GoogleConnectPanel::refresh);
@@ -132,8 +136,20 @@ void GoogleConnectPanel::refresh() {
     m_connectButton->setVisible(!connected);
     m_connectButton->setText(connecting ? QStringLiteral("Connecting…")
                                         : QStringLiteral("Connect Google Photos"));
-    m_connectButton->setEnabled(!connecting);
     m_waitingBox->setVisible(connecting && !m_address->text().isEmpty());
-    m_error->setText(m_oauth.errorMessage());
-    m_error->setVisible(!connected && !m_oauth.errorMessage().isEmpty());
+    // Without a client ID nothing can connect: said at once in a person's words, with the
+    // setting's name for whoever installs Orvane behind Details.
+    const bool unconfigured = m_oauth.clientID().isEmpty();
+    m_connectButton->setEnabled(!connecting && !unconfigured);
+    if (unconfigured) {
+        m_error->setText(QStringLiteral("Google Photos is not set up in this copy of Orvane."));
+        m_errorDetail->setDetail(
+            QStringLiteral("Set the preference ov.googleClientID or the environment variable "
+                           "ORVANE_GOOGLE_CLIENT_ID to the application's Google client ID, "
+                           "then restart Orvane."));
+    } else {
+        m_error->setText(m_oauth.errorMessage());
+        m_errorDetail->setDetail({});
+    }
+    m_error->setVisible(!connected && !m_error->text().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class DetailsDisclosure;
 class GoogleOAuthManager;
 class QLabel;
 class QLineEdit;
@@ -27,4 +28,5 @@ private:
     QWidget *m_waitingBox = nullptr;
     QLineEdit *m_address = nullptr;
     QLabel *m_error = nullptr;
+    DetailsDisclosure *m_errorDetail = nullptr;
 };

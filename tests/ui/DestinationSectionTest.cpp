@@ -6,6 +6,7 @@
 #include "platform/Config.h"
 #include "platform/PreferenceKeys.h"
 #include "platform/SecretStore.h"
+#include "ui/DetailsDisclosure.h"
 #include "ui/ElidedLabel.h"
 #include "ui/InfoBanner.h"
 
@@ -257,9 +258,15 @@ void DestinationSectionTest::failedConnectionSaysWhy() {
 
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("connectGoogleButton")), Qt::LeftButton);
     QTRY_VERIFY(!f.oauth->isConnecting());
+    // A person reads what it means; the setting's name waits behind Details, and a button
+    // that cannot work is not offered.
     QVERIFY(f.shown(QStringLiteral("googleError")));
-    QCOMPARE(f.child<QLabel>(QStringLiteral("googleError"))->text(), f.oauth->errorMessage());
-    QVERIFY(f.child<QPushButton>(QStringLiteral("connectGoogleButton"))->isEnabled());
+    QCOMPARE(f.child<QLabel>(QStringLiteral("googleError"))->text(),
+             QStringLiteral("Google Photos is not set up in this copy of Orvane."));
+    auto *details = f.child<DetailsDisclosure>(QStringLiteral("googleErrorDetail"));
+    QVERIFY(details->isVisible() && !details->isOpen());
+    QVERIFY(details->detail().contains(QStringLiteral("ov.googleClientID")));
+    QVERIFY(!f.child<QPushButton>(QStringLiteral("connectGoogleButton"))->isEnabled());
 }
 
 void DestinationSectionTest::connectOpensTheDesktopBrowserAndEndsConnected() {
