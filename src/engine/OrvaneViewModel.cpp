@@ -227,7 +227,11 @@ void OrvaneViewModel::markSettingsChanged() {
 }
 
 void OrvaneViewModel::appendLog(const QString &text, LogColour colour) {
-    const LogLine line{text, colour};
+    appendLogWithDetail(text, colour, {});
+}
+
+void OrvaneViewModel::appendLogWithDetail(const QString &text, LogColour colour, const QString &detail) {
+    const LogLine line{text, colour, detail};
     m_logLines.append(line);
     Q_EMIT logLineAppended(line);
     Q_EMIT logLinesChanged();

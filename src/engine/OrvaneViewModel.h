@@ -181,6 +181,7 @@ public:
     // called by the engine on every rule change.
     void markSettingsChanged();
     void appendLog(const QString &text, LogColour colour) override;
+    void appendLogWithDetail(const QString &text, LogColour colour, const QString &detail) override;
     void cancel();
     bool isCancelled() const override;
     // Forgets a stop request, in the flag and in the interface.

@@ -28,7 +28,8 @@ void BatchOutputHandler::handle(const QStringList &lines) {
             fileExported(toolLine.path);
             break;
         case ToolLineKind::Summary:
-            m_host.appendLog(line, LogColour::Secondary);
+            // The tool's own figures stay behind the line, for whoever needs them.
+            m_host.appendLogWithDetail(summaryInWords(line), LogColour::Secondary, line);
             break;
         case ToolLineKind::Notice:
         case ToolLineKind::ErrorDetail:

@@ -1,5 +1,7 @@
 #include "export/ToolOutputLine.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringView>
 
 #include <initializer_list>
@@ -48,6 +50,31 @@ bool startsWithAny(const QString &words, std::initializer_list<QLatin1String> pr
 }
 
 } // namespace
+
+QString summaryInWords(const QString &line) {
+    static const QRegularExpression figure(
+        QStringLiteral("(exported|updated|skipped|missing|error): (\\d+)"));
+    static const QList<std::pair<QString, QString>> words = {
+        {QStringLiteral("exported"), QStringLiteral("%1 files copied")},
+        {QStringLiteral("updated"), QStringLiteral("%1 copied again")},
+        {QStringLiteral("skipped"), QStringLiteral("%1 already there")},
+        {QStringLiteral("missing"), QStringLiteral("%1 missing")},
+        {QStringLiteral("error"), QStringLiteral("%1 errors")},
+    };
+    QHash<QString, QString> found;
+    for (QRegularExpressionMatchIterator it = figure.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        found.insert(match.captured(1), match.captured(2));
+    }
+    if (!line.trimmed().startsWith(QLatin1String("Processed:")) || found.isEmpty())
+        return line;
+    QStringList parts;
+    for (const auto &[key, phrase] : words)
+        if (found.contains(key) &&
+            !(key == QLatin1String("updated") && found.value(key) == QLatin1String("0")))
+            parts.append(phrase.arg(found.value(key)));
+    return QStringLiteral("Export tool: ") + parts.join(QStringLiteral(", "));
+}
 
 ToolLine readStandardOutputLine(const QString &line) {
     if (isRoutineNotice(line.toLower()))

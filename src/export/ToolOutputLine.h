@@ -27,6 +27,11 @@ struct ToolLine {
 };
 
 ToolLine readStandardOutputLine(const QString &line);
+
+// The tool's closing "Processed: …" figures said for a person: "Export tool: 56 files
+// copied, 0 already there, 6 missing, 0 errors". Figures the line does not carry are
+// left out; a line that is not such a summary comes back as it is.
+QString summaryInWords(const QString &line);
 // Unshown, Error or Notice.
 ToolLineKind readStandardErrorLine(const QString &line);
 

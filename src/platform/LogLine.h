@@ -21,6 +21,8 @@ using Log::LogColour;
 struct LogLine {
     QString text;
     LogColour colour = LogColour::Secondary;
+    // The technical side of the line (a tool's own words), shown on request; may be empty.
+    QString detail = {};
     bool operator==(const LogLine &) const = default;
 };
 

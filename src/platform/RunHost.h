@@ -14,6 +14,8 @@ public:
     virtual ~RunHost() = default;
 
     virtual void appendLog(const QString &text, LogColour colour) = 0;
+    // A line in a person's words with the technical text behind it.
+    virtual void appendLogWithDetail(const QString &text, LogColour colour, const QString &detail) = 0;
     virtual bool isCancelled() const = 0;
     // The object a run lives in: a run that finds it gone after a wait ends at once.
     virtual QObject *runOwner() = 0;

@@ -60,6 +60,10 @@ QVariant ActivityLogModel::data(const QModelIndex &index, int role) const {
         return {};
     case Qt::AccessibleTextRole:
         return line.text;
+    // The technical side of a line (a tool's own words), where it has one.
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return line.detail.isEmpty() ? QVariant() : QVariant(line.detail);
     case Qt::ForegroundRole:
         return colourOf(line.colour);
     default:

@@ -81,8 +81,9 @@ struct Archive : EngineFixture {
             QStringLiteral("^Processed: \\d+ photos?, exported: (\\d+), updated: \\d+, skipped: (\\d+), "
                            "updated EXIF data: 0, missing: (\\d+), error: (\\d+)$"));
         QList<qint64> sums(4, 0);
-        for (const QString &line : log()) {
-            const QRegularExpressionMatch match = summary.match(line);
+        // The tool's own closing lines are the details behind the log's worded ones.
+        for (const LogLine &line : engine->logLines()) {
+            const QRegularExpressionMatch match = summary.match(line.detail);
             for (int i = 0; match.hasMatch() && i < 4; ++i)
                 sums[i] += match.captured(i + 1).toLongLong();
         }

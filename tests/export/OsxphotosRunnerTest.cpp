@@ -267,7 +267,8 @@ void OsxphotosRunnerTest::exportStateFollowsTheArchiveId() {
     {
         Result<SqliteDatabase> state =
             writeExportState(byPath, {{"2020/may/img_1.jpg", "2020/May/IMG_1.JPG", "AAAA"}});
-        QVERIFY(state && state.value().exec(u"CREATE TABLE version (id INTEGER, osxphotos TEXT, exportdb TEXT)"));
+        QVERIFY(state &&
+                state.value().exec(u"CREATE TABLE version (id INTEGER, osxphotos TEXT, exportdb TEXT)"));
     }
     run({QStringLiteral("AAAA")});
     const QStringList arguments = m_tool->arguments();
@@ -364,7 +365,10 @@ void OsxphotosRunnerTest::linesOfTheRealTool() {
     QCOMPARE(log[0].colour, LogColour::Red);
     QVERIFY(log[0].text.startsWith(QStringLiteral("Error exporting photo")));
     QCOMPARE(log[1].colour, LogColour::Secondary);
-    QVERIFY(log[1].text.startsWith(QStringLiteral("Processed: 3 photos")));
+    // The closing figures in a person's words, the tool's own line behind them.
+    QCOMPARE(log[1].text,
+             QStringLiteral("Export tool: 2 files copied, 0 already there, 0 missing, 1 errors"));
+    QVERIFY(log[1].detail.startsWith(QStringLiteral("Processed: 3 photos")));
     QCOMPARE(log[2], (LogLine{"Something went wrong and osxphotos encountered an error:", LogColour::Red}));
 }
 

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void standardError_data();
     void standardError();
     void crashKeepsItsMessageAndLog();
+    void summaryInAPersonsWords_data();
+    void summaryInAPersonsWords();
     void splitterJoinsReads();
     void splitterDropsUndecodableLines();
 };
@@ -161,6 +163,27 @@ void ToolOutputLineTest::splitterDropsUndecodableLines() {
     QCOMPARE(splitter.take(QByteArray("good\nbad \xff\xfe line\nalso good\n")),
              (QStringList{QStringLiteral("good"), QStringLiteral("also good")}));
     QCOMPARE(splitter.finish(), QStringList());
+}
+
+void ToolOutputLineTest::summaryInAPersonsWords_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("the real tool's line")
+        << "Processed: 57 photos, exported: 56, updated: 0, skipped: 0, updated EXIF data: 0, missing: 6, "
+           "error: 0"
+        << "Export tool: 56 files copied, 0 already there, 6 missing, 0 errors";
+    QTest::newRow("files written again are named")
+        << "Processed: 3 photos, exported: 0, updated: 2, skipped: 1, updated EXIF data: 0, missing: 0, "
+           "error: 0"
+        << "Export tool: 0 files copied, 2 copied again, 1 already there, 0 missing, 0 errors";
+    QTest::newRow("another line comes back as it is") << "Elapsed time: 0:00:01"
+                                                      << "Elapsed time: 0:00:01";
+}
+
+void ToolOutputLineTest::summaryInAPersonsWords() {
+    QFETCH(QString, line);
+    QFETCH(QString, words);
+    QCOMPARE(summaryInWords(line), words);
 }
 
 ORVANE_TEST_MAIN(ToolOutputLineTest)
