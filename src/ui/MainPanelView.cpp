@@ -10,7 +10,9 @@
 #include "ui/StatsSection.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,6 +65,7 @@ MainPanelView::MainPanelView(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWi
 
     setWidget(page);
     setWidgetResizable(true);
+    page->installEventFilter(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -74,6 +77,19 @@ MainPanelView::MainPanelView(OrvaneViewModel &vm, GoogleOAuthManager &oauth, QWi
     connect(&vm, &OrvaneViewModel::logLinesChanged, this, &MainPanelView::showLogWhenItHasLines);
     showLibraryProblem();
     showLogWhenItHasLines();
+}
+
+bool MainPanelView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        const QLayout *column = widget()->layout();
+        const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(widget()->width())
+                                                       : column->totalSizeHint().height();
+        if (wanted > m_tallest) {
+            m_tallest = wanted;
+            widget()->setMinimumHeight(m_tallest);
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 bool MainPanelView::showsLog() const {

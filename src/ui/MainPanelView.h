@@ -17,6 +17,9 @@ public:
     bool showsLog() const;
     bool showsLibraryProblem() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showLibraryProblem();
     void showLogWhenItHasLines();
@@ -26,4 +29,8 @@ private:
     QWidget *m_libraryNotice = nullptr;
     QWidget *m_logDivider;
     LogSection *m_log;
+    // The tallest the page has been: it never gets shorter while shown, so a panel that
+    // goes away (the progress after a new scan, say) never pulls the controls under the
+    // pointer down when the page is scrolled to its end.
+    int m_tallest = 0;
 };

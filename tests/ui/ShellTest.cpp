@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void windowSizeAndPlaceAreRemembered();
     void pageSwitchFocusesAHarmlessPlace();
     void everyFocusableControlHasAName();
+    void panelsGoingAwayMoveNothingUnderThePointer();
 };
 
 // Ctrl+2 from the overview must not leave the focus on "Clear history", where a Space
@@ -125,6 +127,30 @@ void ShellTest::everyFocusableControlHasAName() {
     }
     QVERIFY(focusable >= 20); // the walk reached the controls
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+}
+
+// Scrolled to the end after an export, a new scan hides the progress below the buttons:
+// the page keeps its height, so the buttons stay where the pointer is.
+void ShellTest::panelsGoingAwayMoveNothingUnderThePointer() {
+    ShellFixture fixture;
+    Preferences().setValue(PreferenceKeys::hasLaunchedBefore, true);
+    ContentView &content = fixture.makeContent();
+    fixture.auth().setIsAuthenticated(true);
+    OrvaneViewModel &vm = content.engine();
+    vm.setPhase(AppPhase::Ready);
+    vm.setPhase(AppPhase::Done); // the export's progress shows under the buttons
+    vm.appendLog(QStringLiteral("line"), LogColour::Secondary);
+    auto *panel = content.findChild<MainPanelView *>();
+    QTRY_VERIFY(panel->verticalScrollBar()->maximum() > 0);
+    QTest::qWait(50); // every panel laid out
+    panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+    auto *scan = content.findChild<QPushButton *>(QStringLiteral("scanButton"));
+    QTest::qWait(0);
+    const QPoint before = scan->mapTo(&content, QPoint());
+
+    vm.setPhase(AppPhase::Ready); // the progress goes
+    QTest::qWait(50);
+    QCOMPARE(scan->mapTo(&content, QPoint()), before);
 }
 
 void ShellTest::cleanup() {
