@@ -57,6 +57,8 @@ struct ScanSettings {
     bool videosOnly = false;
     bool photosOnly = false;
     bool localOnly = false;
+    // How the cutoff was chosen, in the history's words ("2 years", "before 2020-01-01").
+    QString ageLabel = {};
 };
 
 struct AlbumInfo {

@@ -143,7 +143,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
     if (!result.summarised) {
         // Ended early: what it archived still counts, and later deletions count on it.
         if (m_exportedCount + m_skippedCount >= 1) {
-            finishExport(isGoogle, true);
+            finishExport(isGoogle, true, settings);
         } else {
             setPhase(AppPhase::Done);
             Q_EMIT exportFinished();
@@ -165,7 +165,7 @@ QCoro::Task<ExportOutcome> OrvaneViewModel::runExport(QUrl dest, ScanSettings se
         discardGoogleExportFolder();
     }
 
-    finishExport(isGoogle, result.stopped);
+    finishExport(isGoogle, result.stopped, settings);
     outcome.finished = !result.stopped;
     outcome.stopped = result.stopped;
     outcome.exported = m_exportedCount;
@@ -191,7 +191,7 @@ QCoro::Task<BatchResult> OrvaneViewModel::runOsxphotos(QUrl dest, QStringList uu
     co_return co_await batch.run(request);
 }
 
-void OrvaneViewModel::finishExport(bool isGoogle, bool stopped) {
+void OrvaneViewModel::finishExport(bool isGoogle, bool stopped, const ScanSettings &applied) {
     setExportVerified(m_exportedCount + m_skippedCount > 0);
     clearCancellation();
     setPhase(AppPhase::Done);
@@ -211,12 +211,13 @@ void OrvaneViewModel::finishExport(bool isGoogle, bool stopped) {
         run.destination = isGoogle ? QStringLiteral("Google Photos") : QStringLiteral("Unknown");
     run.estimatedGB =
         actualExportedBytes >= 1 ? double(actualExportedBytes) / bytesPerGB : m_stats.estimatedGB;
-    run.videosOnly = m_videosOnly;
-    run.photosOnly = m_photosOnly;
-    run.localOnly = m_localOnly;
-    run.ageLabel = ageLabel();
-    run.skipFavourites = m_skipFavourites;
-    run.protectAllAlbums = m_protectAllAlbums;
+    // The rules the run applied, whatever the switches show by now.
+    run.videosOnly = applied.videosOnly;
+    run.photosOnly = applied.photosOnly;
+    run.localOnly = applied.localOnly;
+    run.ageLabel = applied.ageLabel;
+    run.skipFavourites = applied.skipFavourites;
+    run.protectAllAlbums = applied.protectAllAlbums;
     run.exportDestination = isGoogle ? ExportDestination::GooglePhotos : ExportDestination::LocalFolder;
     run.stopped = stopped;
 

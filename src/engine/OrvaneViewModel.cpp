@@ -194,6 +194,7 @@ ScanSettings OrvaneViewModel::currentScanSettings() const {
     settings.videosOnly = m_videosOnly;
     settings.photosOnly = m_photosOnly;
     settings.localOnly = m_localOnly;
+    settings.ageLabel = ageLabel();
     return settings;
 }
 

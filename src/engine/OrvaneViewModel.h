@@ -322,7 +322,7 @@ private:
     void restoreDestination();
     // Every field an export run shows, back to its start value.
     void resetRunFields();
-    void finishExport(bool isGoogle, bool stopped);
+    void finishExport(bool isGoogle, bool stopped, const ScanSettings &applied);
     class DeletionVerifier makeDeletionVerifier() const;
     qint64 verifiedSize(const PhotoAsset &asset) const;
     // Deletion's steps (engine/Deletion.cpp).

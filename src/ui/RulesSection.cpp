@@ -230,6 +230,7 @@ void RulesSection::connectEngine() {
         connect(&m_vm, signal, this, &RulesSection::refresh);
     };
     refreshOn(&OrvaneViewModel::exportVerifiedChanged);
+    refreshOn(&OrvaneViewModel::phaseChanged);
     refreshOn(&OrvaneViewModel::sliderValueChanged);
     refreshOn(&OrvaneViewModel::ageLabelChanged);
     refreshOn(&OrvaneViewModel::cutoffDateChanged);
@@ -248,7 +249,9 @@ void RulesSection::connectEngine() {
 }
 
 void RulesSection::refresh() {
-    const bool locked = m_vm.exportVerified();
+    // Locked while a run works on the scan's lists, and after an export for the deletion
+    // it proves: the switches never show other rules than the ones in use.
+    const bool locked = m_vm.exportVerified() || m_vm.phase() == AppPhase::Running;
     m_lockBanner->setVisible(locked);
     m_rulesArea->setEnabled(!locked);
 

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void stoppedGoogleRunRemovesItsCopies();
     void googleRunSpeaksOfGooglePhotos();
     void secondRunReportsFilesWrittenNotSkipped();
+    void historyRecordsTheRulesTheRunApplied();
 };
 
 void ExportRunTest::localOnlyPipeline() {
@@ -353,9 +354,10 @@ void ExportRunTest::stopBeforeTheChunkExport() {
     QTRY_VERIFY_WITH_TIMEOUT(engine.phase() == AppPhase::Done, 10000);
     QVERIFY(f.toolRuns().isEmpty());
     QVERIFY(f.linesStartingWith("Exporting chunk").isEmpty());
-    QCOMPARE(f.logTexts().mid(f.logTexts().size() - 2),
-             (QStringList{"Export stopped by user.",
-                          "⚠ 0 of 3 eligible asset(s) archived, 3 not archived — they stay in the library."}));
+    QCOMPARE(
+        f.logTexts().mid(f.logTexts().size() - 2),
+        (QStringList{"Export stopped by user.",
+                     "⚠ 0 of 3 eligible asset(s) archived, 3 not archived — they stay in the library."}));
     QCOMPARE(engine.progressLabel(), "Stopped");
     QCOMPARE(engine.historyRuns().size(), 1);
     QVERIFY(!engine.isCancelled());
@@ -425,6 +427,29 @@ void ExportRunTest::googleRunSpeaksOfGooglePhotos() {
     QVERIFY(!outcome.complete());
     QCOMPARE(engine.errorCount(), 3);
     QCOMPARE(engine.historyRuns().first().errors, 3);
+}
+
+// Rules changed while the run works (through the engine; the window locks them) do not
+// reach its history entry: it names the rules of the scan the run exported.
+void ExportRunTest::historyRecordsTheRulesTheRunApplied() {
+    ExportFixture f;
+    f.addAssets("L", 2, 100, true);
+    qputenv("FAKE_TOOL_SLEEP", "1");
+    OrvaneViewModel &engine = f.readyEngine();
+    const bool favourites = engine.skipFavourites();
+    const QString age = engine.ageLabel();
+    QCoro::Task<ExportOutcome> run = engine.startExport();
+    QTRY_COMPARE(f.toolRuns().size(), 1);
+    engine.setSkipFavourites(!favourites);
+    engine.setPhotosOnly(true);
+    engine.setSliderValue(engine.sliderValue() + 4);
+    QVERIFY(QCoro::waitFor(std::move(run)).finished);
+
+    const ArchiveRun &entry = engine.historyRuns().first();
+    QCOMPARE(entry.skipFavourites, favourites);
+    QVERIFY(!entry.photosOnly);
+    QVERIFY(!entry.protectAllAlbums);
+    QCOMPARE(entry.ageLabel, age);
 }
 
 void ExportRunTest::secondRunReportsFilesWrittenNotSkipped() {

@@ -351,6 +351,13 @@ void RulesSectionTest::lockedRulesCannotBeChanged() {
     f.vm.setExportVerified(false);
     QVERIFY(area->isEnabled());
     QVERIFY(!banner->isVisible());
+
+    // Locked too while a run works on the scan's lists.
+    f.vm.setPhase(AppPhase::Running);
+    QVERIFY(banner->isVisible());
+    QVERIFY(!area->isEnabled());
+    f.vm.setPhase(AppPhase::Ready);
+    QVERIFY(area->isEnabled());
 }
 
 // Scrolling the page past the slider leaves the age alone; with the focus, the wheel moves it.
