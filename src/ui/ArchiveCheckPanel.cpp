@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveCheck.h"
 #include "engine/OrvaneViewModel.h"
+#include "platform/ByteUnits.h"
 #include "platform/RemainingTime.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SymbolLabel.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr double bytesPerGB = 1e9;
 
 QString gigabytes(qint64 bytes) {
     return QLocale().toString(double(bytes) / bytesPerGB, 'f', 2) + QStringLiteral(" GB");
