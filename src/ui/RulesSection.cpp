@@ -100,13 +100,8 @@ RulesSection::RulesSection(OrvaneViewModel &vm, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    // The lock notice shares the heading's line: locking after an export moves nothing
-    // below it, least of all the Delete button about to be pressed.
-    auto *heading = new QHBoxLayout;
-    heading->addWidget(new SectionLabel(QStringLiteral("Rules")));
-    heading->addStretch(1);
-    heading->addWidget(m_lockBanner);
-    column->addLayout(heading);
+    // Locking after an export moves nothing, least of all the Delete button about to be pressed.
+    column->addLayout(headingWithNotice(QStringLiteral("Rules"), m_lockBanner));
     column->addWidget(m_rulesArea);
     column->addStretch();
 

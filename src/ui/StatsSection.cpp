@@ -31,11 +31,6 @@ StatsSection::StatsSection(OrvaneViewModel &vm, QWidget *parent)
     m_staleTag->setObjectName(QStringLiteral("statsStaleTag"));
     m_staleTag->setFont(Theme::font(11, QFont::Medium));
     Theme::setTextColour(m_staleTag, Theme::orange());
-    // The tag shares the heading's line, so showing it moves nothing below.
-    auto *heading = new QHBoxLayout;
-    heading->addWidget(new SectionLabel(QStringLiteral("Library overview")));
-    heading->addStretch(1);
-    heading->addWidget(m_staleTag);
 
     m_figures = new QWidget;
     auto *row = new QHBoxLayout(m_figures);
@@ -47,7 +42,7 @@ StatsSection::StatsSection(OrvaneViewModel &vm, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addLayout(heading);
+    layout->addLayout(headingWithNotice(QStringLiteral("Library overview"), m_staleTag));
     layout->addWidget(buildNoScanYet());
     layout->addWidget(m_figures);
 
