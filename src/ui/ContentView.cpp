@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QShowEvent>
 #include <QStackedLayout>
-#include <QTimer>
 
 namespace {
 
@@ -71,8 +70,7 @@ OnboardingView *ContentView::onboarding() const {
 
 void ContentView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // Once the window manager has placed the window, so the sheet can be centred on it.
-    QTimer::singleShot(0, this, &ContentView::showOnboardingWhenAsked);
+    showOnboardingWhenAsked();
 }
 
 void ContentView::choosePage() {

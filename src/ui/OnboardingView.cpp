@@ -91,15 +91,19 @@ OnboardingView::OnboardingView(QWidget *parent)
 // places or moves that window (which may come after the sheet is shown).
 void OnboardingView::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
-        owner->installEventFilter(this);
-        centreOn(owner);
+    if (QWidget *window = owner()) {
+        window->installEventFilter(this);
+        centreOn(window);
     }
+}
+
+QWidget *OnboardingView::owner() const {
+    return parentWidget() ? parentWidget()->window() : nullptr;
 }
 
 bool OnboardingView::eventFilter(QObject *watched, QEvent *event) {
     if (isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        watched == (parentWidget() ? parentWidget()->window() : nullptr))
+        watched == owner())
         centreOn(static_cast<QWidget *>(watched));
     return QDialog::eventFilter(watched, event);
 }

@@ -19,5 +19,7 @@ Q_SIGNALS:
     void dismissed();
 
 private:
+    // The main window the sheet belongs to.
+    QWidget *owner() const;
     void centreOn(const QWidget *owner);
 };
